@@ -23,4 +23,4 @@ add_custom_command(
           ${CMAKE_SOURCE_DIR}/package-lock.json
   COMMENT "Building the client"
   VERBATIM)
-add_custom_target(client_dist DEPENDS ${HALVERA_DIST_STAMP})
+add_custom_target(client_dist ALL DEPENDS ${HALVERA_DIST_STAMP})
