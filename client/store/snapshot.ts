@@ -1,9 +1,12 @@
 // The records the on-device store keeps and the operation set every store adapter offers. The
 // persistent adapter (IndexedDB) and the memory adapters implement the same contract, so the rest of
 // the client never knows which one serves a workspace.
-import type { Turn, TurnLifecycle, Generation } from './pending-turn';
-import type { Workspace, VerevuruzItem, MediaRef } from './pending-workspace';
-import type { AuditEvent, ToolRun, Participant } from './pending-audit';
+import type { Turn, TurnLifecycle, Generation } from '../conversation/turns/turn.ts';
+import type { Workspace, VerevuruzItem, MediaRef } from '../boards/workspace.ts';
+import type { AuditEvent, ToolRun } from '../privacy/audit.ts';
+import type { Participant } from '../privacy/participants.ts';
+import type { ModelId } from '../connections/catalogue.ts';
+import type { StorePolicy } from '../frame/edition.ts';
 
 /** The database, and the broadcast channel that carries saved snapshots between windows. */
 export const STORE_DATABASE_NAME = 'pocketparley-clinical-development';
@@ -44,7 +47,6 @@ export const AUTOSAVE_DELAY_MS = 700;
 export const CRASH_QUARANTINE_REASON = '3 consecutive loads ended in a crash';
 export const RESET_QUARANTINE_REASON = 'reset requested from the crash surface';
 
-export const DEFAULT_MODEL_ID = 'gemini_eu';
 export const DEFAULT_GROUPING_MODE = 'status';
 
 /** The ids that always name the temporary conversation, whatever its record says. */
@@ -65,7 +67,8 @@ export interface WorkspaceSnapshot {
 /** What callers hand to a save: the adapter decides the version. */
 export type SnapshotInput = Omit<WorkspaceSnapshot, 'version'> & { version?: number };
 
-export type StoreAdapterName = 'indexeddb-development' | 'memory-incognito';
+/** The adapter names are the two store policies that have an adapter in the browser. */
+export type StoreAdapterName = StorePolicy;
 
 export type SaveStatus = 'initializing' | 'development' | 'memory' | 'error';
 
@@ -79,7 +82,7 @@ export type DraftAttachment = Pick<MediaRef, 'id' | 'type' | 'url' | 'name' | 'd
 
 export interface ComposerDraft {
   text: string;
-  modelId: string;
+  modelId: ModelId;
   attachments: DraftAttachment[];
   composerOccurrenceId: string;
   composerGeneration: number;
@@ -167,4 +170,4 @@ export function isTemporaryWorkspace(workspace: Pick<Workspace, 'id' | 'ephemera
   return isTemporaryWorkspaceId(workspace.id) || workspace.ephemeral === true;
 }
 
-export type { Turn, TurnLifecycle, Generation, Workspace, VerevuruzItem, MediaRef, AuditEvent, ToolRun, Participant };
+export type { ModelId, StorePolicy, Turn, TurnLifecycle, Generation, Workspace, VerevuruzItem, MediaRef, AuditEvent, ToolRun, Participant };
