@@ -13,8 +13,8 @@ import {
   isChatConversation,
   isTemporaryConversation,
 } from '../conversation/turns/turn.ts';
-import type { Approval, ToolRun } from '../conversation/turns/pending-audit.ts';
-import type { Participant } from '../conversation/turns/pending-participants.ts';
+import type { Approval, ToolRun } from '../privacy/audit.ts';
+import type { Participant } from '../privacy/participants.ts';
 import type { WidgetFields } from './widgets/widget-fields.ts';
 
 export { isChatConversation, isTemporaryConversation };

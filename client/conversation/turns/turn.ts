@@ -1,7 +1,7 @@
 // The records every part of the conversation engine shares, and the id forms they are made with.
 import type { MediaRef } from '../../boards/workspace.ts';
-import type { Inquiry, InquiryAnswer } from './pending-inquiry.ts';
-import type { CredentialSource, Usage } from './pending-stream.ts';
+import type { Inquiry, InquiryAnswer } from '../inquiry/types.ts';
+import type { CredentialSource, Usage } from '../stream/types.ts';
 
 export type AuthorRole = 'patient' | 'assistant' | 'system';
 
