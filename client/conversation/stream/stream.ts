@@ -1,0 +1,137 @@
+// Posting one chat request and reading its reply as events. The request function is handed in,
+// so the same reading runs over the web view's fetch, an in-process handler or a test server.
+import { catalogueModel, routeHeaders } from '../../connections/catalogue';
+import { SseFrameDecoder } from './sse';
+import type {
+  ChatErrorEvent,
+  ChatOutcome,
+  ChatRequest,
+  ChatStreamEvent,
+  CollectChatReplyOptions,
+  FetchLike,
+  StreamChatOptions,
+} from './types';
+
+export const defaultChatPath = '/api/chat';
+
+export const stoppedReason = 'Stopped by user';
+export const unfinishedReason = 'Stream ended before completion';
+
+/** The failure's own message, or its text form when it carries none. */
+export function failureMessage(error: unknown): string {
+  if (error && typeof error === 'object' && 'message' in error && typeof error.message === 'string') {
+    return error.message;
+  }
+  return String(error);
+}
+
+/** The body, with its keys in wire order whatever order the caller built the record in. */
+export function chatRequestBody(request: ChatRequest): string {
+  return JSON.stringify({
+    messages: request.messages.map((m) =>
+      m.turnId === undefined ? { role: m.role, content: m.content } : { role: m.role, content: m.content, turnId: m.turnId },
+    ),
+    modelId: request.modelId,
+    requestId: request.requestId,
+  });
+}
+
+/** Later entries win: defaults, then the model's route headers, then the caller's (lower-cased). */
+export function chatRequestHeaders(modelId: string, callerHeaders?: Readonly<Record<string, string>>): Record<string, string> {
+  const headers: Record<string, string> = { 'content-type': 'application/json', accept: 'text/event-stream' };
+  for (const [name, value] of Object.entries(routeHeaders(catalogueModel(modelId)))) headers[name.toLowerCase()] = value;
+  for (const [name, value] of Object.entries(callerHeaders ?? {})) headers[name.toLowerCase()] = value;
+  return headers;
+}
+
+export function httpFailure(status: number, statusText: string): ChatErrorEvent {
+  const kind = status === 429 ? 'rate-limited' : status >= 400 && status <= 499 ? 'bad-request' : 'failed';
+  return { type: 'error', kind, reason: `HTTP ${status} ${statusText}`.trimEnd() };
+}
+
+export interface ChatStreamClient {
+  streamChat(request: ChatRequest, options?: StreamChatOptions): AsyncGenerator<ChatStreamEvent, void, undefined>;
+  collectChatReply(request: ChatRequest, options?: CollectChatReplyOptions): Promise<ChatOutcome>;
+}
+
+export function createChatStreamClient(defaultFetch: FetchLike): ChatStreamClient {
+  async function* streamChat(
+    request: ChatRequest,
+    options: StreamChatOptions = {},
+  ): AsyncGenerator<ChatStreamEvent, void, undefined> {
+    const { signal } = options;
+    const fetchImpl = options.fetchImpl ?? defaultFetch;
+    let response: Response;
+    try {
+      response = await fetchImpl(options.endpoint ?? defaultChatPath, {
+        method: 'POST',
+        headers: chatRequestHeaders(request.modelId, options.headers),
+        body: chatRequestBody(request),
+        ...(signal ? { signal } : {}),
+      });
+    } catch (error) {
+      // A cancelled request is the caller's own doing: let it surface as such.
+      if (signal?.aborted) throw error;
+      yield { type: 'error', kind: 'failed', reason: failureMessage(error) };
+      return;
+    }
+    if (!response.ok || response.body === null) {
+      const failure = httpFailure(response.status, response.statusText);
+      void response.body?.cancel().catch(() => undefined);
+      yield failure;
+      return;
+    }
+
+    const reader = response.body.getReader();
+    // Not every request function ties the body to the signal (an in-process handler's stream does
+    // not), so cancelling the signal also cancels the reader, which ends the pending read.
+    const onAbort = () => void reader.cancel().catch(() => undefined);
+    signal?.addEventListener('abort', onAbort, { once: true });
+    const utf8 = new TextDecoder('utf-8');
+    const frames = new SseFrameDecoder();
+    try {
+      if (signal?.aborted) return;
+      for (;;) {
+        const chunk = await reader.read();
+        if (chunk.done) return;
+        for (const event of frames.push(utf8.decode(chunk.value, { stream: true }))) {
+          yield event;
+          // The first terminal event ends the reply; whatever follows it is not read.
+          if (event.type !== 'delta') return;
+        }
+      }
+    } finally {
+      signal?.removeEventListener('abort', onAbort);
+      try {
+        await reader.cancel();
+      } catch {
+        // The body is being let go either way.
+      }
+    }
+  }
+
+  async function collectChatReply(request: ChatRequest, options: CollectChatReplyOptions = {}): Promise<ChatOutcome> {
+    const { onDelta, ...streamOptions } = options;
+    const cancelled = () => options.signal?.aborted === true;
+    let text = '';
+    try {
+      for await (const event of streamChat(request, streamOptions)) {
+        if (event.type === 'delta') {
+          text += event.text;
+          onDelta?.(event.text, text);
+        } else if (event.type === 'done') {
+          return { status: 'complete', text, done: event };
+        } else {
+          return { status: event.kind === 'refused' ? 'refused' : 'failed', text, reason: event.reason };
+        }
+      }
+    } catch (error) {
+      if (cancelled()) return { status: 'stopped', text, reason: stoppedReason };
+      return { status: 'failed', text, reason: failureMessage(error) };
+    }
+    if (cancelled()) return { status: 'stopped', text, reason: stoppedReason };
+    return { status: 'failed', text, reason: unfinishedReason };
+  }
+
+  return { streamChat, collectChatReply };
+}
