@@ -1,0 +1,316 @@
+// Records read back from the database are whatever an older build, another window or a damaged
+// profile left there. Each is checked field by field: a field of the wrong type falls back to its
+// default or is left out, an entry that cannot be repaired is dropped, and nothing here throws.
+import type { Block } from '../conversation/turns/turn.ts';
+import type { MediaRef, VerevuruzItem, Workspace } from '../boards/workspace.ts';
+import type { AuditEvent } from '../privacy/audit.ts';
+import type { Participant } from '../privacy/participants.ts';
+import {
+  DEFAULT_GROUPING_MODE,
+  type Generation,
+  type StoredLibraryEntry,
+  type StoredSkill,
+  type Turn,
+  type WorkspaceSnapshot,
+} from './snapshot.ts';
+
+type Json = Record<string, unknown>;
+
+export function isRecord(value: unknown): value is Json {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+const isText = (value: unknown): value is string => typeof value === 'string';
+const isNonEmptyText = (value: unknown): value is string => typeof value === 'string' && value !== '';
+const isFiniteNumber = (value: unknown): value is number => typeof value === 'number' && Number.isFinite(value);
+
+function oneOf<T extends string>(allowed: readonly T[]) {
+  return (value: unknown): value is T => typeof value === 'string' && (allowed as readonly string[]).includes(value);
+}
+
+const ITEM_TYPES = ['text', 'image', 'video', 'link', 'file', 'widget'] as const;
+const MEDIA_TYPES = ['image', 'file', 'link', 'video'] as const;
+const MEDIA_ORIGINS = ['local', 'library'] as const;
+const LIFECYCLES = ['queued', 'sending', 'stored', 'failed', 'cancelled', 'draft'] as const;
+const AUTHOR_ROLES = ['patient', 'assistant', 'system'] as const;
+const GENERATION_STATUSES = ['pending', 'streaming', 'complete', 'failed', 'refused', 'stopped'] as const;
+const WORKSPACE_KINDS = ['board', 'conversation'] as const;
+const PARTICIPANT_ROLES = ['patient', 'clinician', 'care-team'] as const;
+const GROUPING_MODES = ['status', 'type', 'date', 'feeling'] as const;
+const VIEWER_MODES = ['pemby', 'dr'] as const;
+
+const isLifecycle = oneOf(LIFECYCLES);
+const isAuthorRole = oneOf(AUTHOR_ROLES);
+const isGroupingMode = oneOf(GROUPING_MODES);
+
+const EPOCH = new Date(0).toISOString();
+const FALLBACK_COLOR = '#64748b';
+
+/** Keeps `key` only when `check` accepts it; otherwise the field is left out. */
+function keepIf(target: Json, source: Json, key: string, check: (value: unknown) => boolean): void {
+  if (key in source && check(source[key])) target[key] = source[key];
+  else delete target[key];
+}
+
+/** Entries that validate, in order; anything that is not a list gives an empty list. */
+function listOf<T>(value: unknown, read: (entry: unknown) => T | null): T[] {
+  if (!Array.isArray(value)) return [];
+  const out: T[] = [];
+  for (const entry of value) {
+    const valid = read(entry);
+    if (valid !== null) out.push(valid);
+  }
+  return out;
+}
+
+// --- media, blocks, generations ----------------------------------------------------------------
+
+/** The six required fields of a media reference, with their vocabularies; the rest is kept. */
+export function readMediaRef(value: unknown): MediaRef | null {
+  if (!isRecord(value)) return null;
+  const { id, type, url, name, detail, origin } = value;
+  if (!isText(id) || !oneOf(MEDIA_TYPES)(type) || !isText(url) || !isText(name) || !isText(detail)) return null;
+  if (!oneOf(MEDIA_ORIGINS)(origin)) return null;
+  return { ...value, id, type, url, name, detail, origin } as MediaRef;
+}
+
+/**
+ * The single attachment of an older item. Such items were written before ids, details and origins
+ * were required, so those fall back (empty id and detail are filled when the item becomes a turn).
+ */
+export function readLegacyAttachment(value: unknown): MediaRef | null {
+  if (!isRecord(value) || !isText(value.url)) return null;
+  return {
+    ...value,
+    id: isText(value.id) ? value.id : '',
+    type: oneOf(MEDIA_TYPES)(value.type) ? value.type : 'file',
+    url: value.url,
+    name: isText(value.name) ? value.name : '',
+    detail: isText(value.detail) ? value.detail : '',
+    origin: oneOf(MEDIA_ORIGINS)(value.origin) ? value.origin : 'local',
+  } as MediaRef;
+}
+
+export function readGeneration(value: unknown): Generation | null {
+  if (!isRecord(value) || !oneOf(GENERATION_STATUSES)(value.status)) return null;
+  const out: Json = { status: value.status, startedAt: isText(value.startedAt) ? value.startedAt : EPOCH };
+  keepIf(out, value, 'reason', isText);
+  keepIf(out, value, 'completedAt', isText);
+  return out as unknown as Generation;
+}
+
+export function readBlock(value: unknown): Block | null {
+  if (!isRecord(value) || !isText(value.id)) return null;
+  const out: Json = { ...value };
+  switch (value.type) {
+    case 'text':
+      out.text = isText(value.text) ? value.text : '';
+      return out as unknown as Block;
+    case 'mention':
+      return isText(value.participantId) ? (out as unknown as Block) : null;
+    case 'media': {
+      const media = readMediaRef(value.media);
+      return media ? ({ ...out, media } as unknown as Block) : null;
+    }
+    case 'evidence':
+      if (!isText(value.evidenceSourceId)) return null;
+      keepIf(out, value, 'locatorId', isText);
+      return out as unknown as Block;
+    case 'inquiry':
+      return isRecord(value.inquiry) && isText(value.inquiry.id) ? (out as unknown as Block) : null;
+    case 'inquiry-answer':
+      return isRecord(value.answer) && isText(value.answer.inquiryId) ? (out as unknown as Block) : null;
+    case 'tombstone':
+      if (!isText(value.deletionId) || !isText(value.nativeItemId)) return null;
+      return {
+        ...out,
+        originalBlocks: listOf(value.originalBlocks, readBlock),
+        originalLabel: isText(value.originalLabel) ? value.originalLabel : 'Message',
+        deletedAt: isText(value.deletedAt) ? value.deletedAt : EPOCH,
+        deletedBy: isText(value.deletedBy) ? value.deletedBy : 'local-development-user',
+        recoverable: true,
+      } as unknown as Block;
+    default:
+      return null;
+  }
+}
+
+export function readBlocks(value: unknown): Block[] {
+  return listOf(value, readBlock);
+}
+
+// --- board records ----------------------------------------------------------------------------
+
+export function readParticipant(value: unknown, workspaceId?: string): Participant | null {
+  if (!isRecord(value) || !isText(value.id) || !oneOf(PARTICIPANT_ROLES)(value.role)) return null;
+  const out: Json = {
+    ...value,
+    workspaceId: isText(value.workspaceId) ? value.workspaceId : (workspaceId ?? ''),
+    canonicalName: isText(value.canonicalName) ? value.canonicalName : '',
+  };
+  keepIf(out, value, 'nickname', isText);
+  keepIf(out, value, 'safeIdentifier', isText);
+  return out as unknown as Participant;
+}
+
+function readLibraryChrome(value: unknown): Json | null {
+  if (!isRecord(value)) return null;
+  const overrides: Record<string, string> = {};
+  if (isRecord(value.labelOverrides)) {
+    for (const [key, label] of Object.entries(value.labelOverrides)) {
+      if (isText(label) && label.trim() !== '') overrides[key] = label.trim();
+    }
+  }
+  return {
+    groupingMode: isGroupingMode(value.groupingMode) ? value.groupingMode : DEFAULT_GROUPING_MODE,
+    labelOverrides: overrides,
+    viewerMode: oneOf(VIEWER_MODES)(value.viewerMode) ? value.viewerMode : 'pemby',
+  };
+}
+
+function readPatientContext(value: unknown): Json | null {
+  if (!isRecord(value)) return null;
+  const { patientId, encounterId, patientParticipantId } = value;
+  if (!isText(patientId) || !isText(encounterId) || !isText(patientParticipantId)) return null;
+  return { patientId, encounterId, patientParticipantId, synthetic: value.synthetic !== false };
+}
+
+export function readWorkspace(value: unknown): Workspace | null {
+  if (!isRecord(value) || !isNonEmptyText(value.id)) return null;
+  const id = value.id;
+  const out: Json = {
+    ...value,
+    name: isText(value.name) ? value.name : '',
+    color: isText(value.color) && /^#[0-9a-fA-F]{6}$/.test(value.color) ? value.color : FALLBACK_COLOR,
+  };
+  keepIf(out, value, 'description', isText);
+  keepIf(out, value, 'kind', oneOf(WORKSPACE_KINDS));
+  keepIf(out, value, 'ephemeral', (v) => typeof v === 'boolean');
+  const library = readLibraryChrome(value.library);
+  if (library) out.library = library;
+  else delete out.library;
+  const context = readPatientContext(value.patientContext);
+  if (context) out.patientContext = context;
+  else delete out.patientContext;
+  if ('participants' in value) out.participants = listOf(value.participants, (p) => readParticipant(p, id));
+  return out as unknown as Workspace;
+}
+
+const OPTIONAL_ITEM_TEXTS = [
+  'reportedBy', 'notes', 'deletedAt', 'previousWorkspaceId', 'color', 'stackParentId', 'videoId', 'videoTitle',
+  'channel', 'views', 'publishedAt', 'duration', 'url', 'linkTitle', 'linkSiteName', 'linkImage', 'templateKind',
+  'turnId', 'actorId', 'requestedModelId', 'editedAt',
+];
+const OPTIONAL_ITEM_NUMBERS = ['zIndex', 'colIndex', 'width', 'height', 'sequence', 'feeling'];
+const OPTIONAL_ITEM_FLAGS = ['isIdle', 'isTemplate'];
+// Added while a conversation is drawn; a stored copy of them is stale by definition.
+const DISPLAY_ONLY_ITEM_FIELDS = [
+  'conversationProjection', 'conversationMediaProjection', 'conversationSendFault',
+  'conversationFaultSuppressed', 'conversationShellSilent',
+];
+
+/**
+ * A board item. It must have an id and a workspace; its shared fields are checked, the payload
+ * fields of widgets and other Parts are kept as they stand for their owners to read.
+ */
+export function readItem(value: unknown): VerevuruzItem | null {
+  if (!isRecord(value) || !isNonEmptyText(value.id) || !isText(value.workspaceId)) return null;
+  const out: Json = { ...value };
+  out.type = oneOf(ITEM_TYPES)(value.type) ? value.type : 'text';
+  for (const key of ['name', 'title', 'content', 'description']) out[key] = isText(value[key]) ? value[key] : '';
+  out.createdAt = isText(value.createdAt) ? value.createdAt : EPOCH;
+  for (const key of OPTIONAL_ITEM_TEXTS) keepIf(out, value, key, isText);
+  for (const key of OPTIONAL_ITEM_NUMBERS) keepIf(out, value, key, isFiniteNumber);
+  for (const key of OPTIONAL_ITEM_FLAGS) keepIf(out, value, key, (v) => typeof v === 'boolean');
+  for (const key of DISPLAY_ONLY_ITEM_FIELDS) delete out[key];
+  keepIf(out, value, 'tags', (v) => Array.isArray(v) && v.every(isText));
+  keepIf(out, value, 'status', oneOf(['noted', 'to-discuss', 'tracking', 'resolved']));
+  keepIf(out, value, 'priority', oneOf(['gentle', 'notable', 'pressing', 'urgent']));
+  keepIf(out, value, 'source', oneOf(['manual', 'support-link']));
+  keepIf(out, value, 'assignedTo', (v) => v === null || v === 'R' || v === 'DR');
+  keepIf(out, value, 'lifecycle', isLifecycle);
+  keepIf(out, value, 'authorRole', isAuthorRole);
+  keepIf(out, value, 'parentTurnId', (v) => v === null || isText(v));
+  keepIf(out, value, 'toolRun', (v) => isRecord(v) && isText(v.id));
+  keepIf(out, value, 'approval', (v) => isRecord(v) && isText(v.id));
+  keepIf(out, value, 'evidenceSource', (v) => isRecord(v) && isText(v.id));
+  const generation = readGeneration(value.generation);
+  if (generation) out.generation = generation;
+  else delete out.generation;
+  const attachment = readLegacyAttachment(value.attachment);
+  if (attachment) out.attachment = attachment;
+  else delete out.attachment;
+  if ('blocks' in value) out.blocks = readBlocks(value.blocks);
+  return out as unknown as VerevuruzItem;
+}
+
+/** Quarantined copies keep their two extra fields; the live record never has them. */
+export function readSnapshot(value: unknown): WorkspaceSnapshot | null {
+  if (!isRecord(value)) return null;
+  const items = listOf(value.items, readItem);
+  const workspaces = listOf(value.workspaces, readWorkspace);
+  const snapshot: WorkspaceSnapshot = {
+    items,
+    workspaces,
+    activeWorkspaceId: isNonEmptyText(value.activeWorkspaceId)
+      ? value.activeWorkspaceId
+      : (workspaces[0]?.id ?? 'default'),
+    groupingMode: isGroupingMode(value.groupingMode) ? value.groupingMode : DEFAULT_GROUPING_MODE,
+    version: isFiniteNumber(value.version) && value.version >= 0 ? Math.floor(value.version) : 0,
+  };
+  if (isText(value.quarantinedAt)) snapshot.quarantinedAt = value.quarantinedAt;
+  if (isText(value.quarantineReason)) snapshot.quarantineReason = value.quarantineReason;
+  return snapshot;
+}
+
+// --- records beside the snapshot ------------------------------------------------------------------
+
+/** An outbox record. Without an id or a workspace it could never be matched again, so it goes. */
+export function readTurn(value: unknown): Turn | null {
+  if (!isRecord(value) || !isNonEmptyText(value.id) || !isText(value.workspaceId)) return null;
+  const out: Json = {
+    ...value,
+    authorId: isText(value.authorId) ? value.authorId : 'unknown',
+    authorRole: isAuthorRole(value.authorRole) ? value.authorRole : 'system',
+    parentTurnId: isText(value.parentTurnId) ? value.parentTurnId : null,
+    sequence: isFiniteNumber(value.sequence) ? value.sequence : 0,
+    lifecycle: isLifecycle(value.lifecycle) ? value.lifecycle : 'stored',
+    createdAt: isText(value.createdAt) ? value.createdAt : EPOCH,
+    blocks: readBlocks(value.blocks),
+  };
+  const generation = readGeneration(value.generation);
+  if (generation) out.generation = generation;
+  else delete out.generation;
+  keepIf(out, value, 'editedAt', isText);
+  keepIf(out, value, 'requestedModelId', isText);
+  keepIf(out, value, 'servedModel', (v) => isRecord(v) && isText(v.modelId));
+  keepIf(out, value, 'usage', isRecord);
+  return out as unknown as Turn;
+}
+
+export function readAuditEvent(value: unknown): AuditEvent | null {
+  if (!isRecord(value) || !isNonEmptyText(value.id) || !isNonEmptyText(value.action)) return null;
+  const out: Json = {
+    ...value,
+    workspaceId: isText(value.workspaceId) ? value.workspaceId : '',
+    actorId: isText(value.actorId) ? value.actorId : 'local-development-user',
+    targetId: isText(value.targetId) ? value.targetId : '',
+    timestamp: isText(value.timestamp) ? value.timestamp : '',
+  };
+  keepIf(out, value, 'details', isRecord);
+  return out as unknown as AuditEvent;
+}
+
+export function readSkill(value: unknown): StoredSkill | null {
+  if (!isRecord(value) || !isNonEmptyText(value.id)) return null;
+  return { ...value, id: value.id, createdAt: isText(value.createdAt) ? value.createdAt : '' };
+}
+
+export function readLibraryEntry(value: unknown): StoredLibraryEntry | null {
+  if (!isRecord(value) || !isNonEmptyText(value.id)) return null;
+  return { ...value, id: value.id, savedAt: isText(value.savedAt) ? value.savedAt : '' };
+}
+
+export function readList<T>(values: unknown, read: (value: unknown) => T | null): T[] {
+  return listOf(values, read);
+}
