@@ -192,22 +192,27 @@ export interface RecoveryDeps {
   focusObject(objectId: string): void;
 }
 
+/** A change made on the board, and whether the stored turn took it too. */
+export interface RecoveryOutcome {
+  change: RecoveryChange;
+  stored: boolean;
+}
+
 export interface ConversationRecovery {
-  /** Resolves with the change (null when nothing was moved) once the stored turn is rewritten. */
-  deleteObject(object: ConversationObject): Promise<RecoveryChange | null>;
-  restore(deletionId: string): Promise<RecoveryChange | null>;
+  /** Resolves once the stored turn is rewritten; null when nothing was moved. */
+  deleteObject(object: ConversationObject): Promise<RecoveryOutcome | null>;
+  restore(deletionId: string): Promise<RecoveryOutcome | null>;
 }
 
 export function createConversationRecovery(deps: RecoveryDeps): ConversationRecovery {
-  const restore = async (deletionId: string): Promise<RecoveryChange | null> => {
+  const restore = async (deletionId: string): Promise<RecoveryOutcome | null> => {
     const now = deps.now();
     const change = restoreFromRecovery(deps.getItems(), deletionId);
     if (!change) return null;
     deps.setItems(change.items);
     const persisted = persistRecoveryChange(deps.storeFor(change.item.workspaceId), change, 'conversation-object-restored', now);
     deps.focusObject(change.nativeItemId);
-    await persisted;
-    return change;
+    return { change, stored: await persisted };
   };
   return {
     async deleteObject(object) {
@@ -218,8 +223,7 @@ export function createConversationRecovery(deps: RecoveryDeps): ConversationReco
       const persisted = persistRecoveryChange(deps.storeFor(change.item.workspaceId), change, 'conversation-object-deleted', now);
       deps.announce({ label: change.label, deletionId: change.deletionId, undo: () => void restore(change.deletionId) });
       deps.closeInspectorIfShowing(object.id);
-      await persisted;
-      return change;
+      return { change, stored: await persisted };
     },
     restore,
   };
