@@ -1,10 +1,9 @@
 // The one chat endpoint the whole client shares, fixed when the client starts. Its base address is
 // a build setting; the default build points at the local chat service.
 import type { ExperienceMode } from '../../frame/edition';
+import { experienceHeaders } from '../../frame/experience';
 import { resolveChatTransport } from './transport';
 import type { ChatEndpoint } from './types';
-
-export const experienceHeaderName = 'x-halvera-experience';
 
 export function chatServiceOrigin(base: string): string {
   return base.replace(/\/+$/, '');
@@ -21,6 +20,5 @@ export const currentChatEndpoint: ChatEndpoint = Object.freeze(
 export function chatServiceHeaders(endpoint: ChatEndpoint, activeMode: ExperienceMode | null): Record<string, string> {
   const headers: Record<string, string> = {};
   for (const [name, value] of Object.entries(endpoint.headers ?? {})) headers[name.toLowerCase()] = value;
-  if (activeMode !== null) headers[experienceHeaderName] = activeMode;
-  return headers;
+  return { ...headers, ...experienceHeaders(activeMode) };
 }
