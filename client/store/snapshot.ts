@@ -42,7 +42,6 @@ export const QUARANTINE_KEY_PREFIX = 'quarantine-';
 export const LOAD_ATTEMPTS_KEY = 'pocketparley:snapshot-load-attempts';
 export const QUARANTINE_THRESHOLD = 3;
 export const SETTLE_DELAY_MS = 4000;
-export const AUTOSAVE_DELAY_MS = 700;
 
 export const CRASH_QUARANTINE_REASON = '3 consecutive loads ended in a crash';
 export const RESET_QUARANTINE_REASON = 'reset requested from the crash surface';
