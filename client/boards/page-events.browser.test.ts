@@ -2,6 +2,17 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { launchChromium } from '../../tests/support/chromium.ts';
 import { loadModules, startModuleServer, type ModuleServer } from '../../tests/support/module-server.ts';
+import type * as PageEvents from './page-events.browser.ts';
+import type * as BoardStore from './board-store.ts';
+import type * as Startup from './startup.ts';
+import type * as Preferences from '../frame/preferences.ts';
+
+interface Modules {
+  events: typeof PageEvents;
+  store: typeof BoardStore;
+  startup: typeof Startup;
+  prefs: typeof Preferences;
+}
 
 let server: ModuleServer;
 let browser: Browser;
@@ -28,13 +39,13 @@ afterAll(async () => {
 describe('board page events in a real page', () => {
   it('a widget patch dispatched on the window reaches the board, an incomplete one does not', async () => {
     const result = await page.evaluate(() => {
-      const m = (window as unknown as { __modules: Record<string, any> }).__modules;
+      const m = (window as unknown as { __modules: Modules }).__modules;
       const start = m.startup.startWorkspaceState(null, m.prefs.memoryStore(), Date.now());
       const board = m.store.createBoardStore(start, { now: () => Date.now(), reducedMotion: () => false, preferences: m.prefs.memoryStore() });
-      const dispose = m.events.listenForWidgetUpdates((detail: unknown) => board.applyWidgetUpdate(detail));
+      const dispose = m.events.listenForWidgetUpdates((detail) => board.applyWidgetUpdate(detail));
       m.events.dispatchWidgetUpdate('widget-mood', { moodValue: 91 });
       window.dispatchEvent(new CustomEvent('pocketparley:widget-update', { detail: { patch: { moodValue: 5 } } }));
-      const mood = () => board.getSnapshot().items.find((item: { id: string }) => item.id === 'widget-mood').moodValue;
+      const mood = () => board.getSnapshot().items.find((item) => item.id === 'widget-mood')?.moodValue;
       const afterPatch = mood();
       dispose();
       m.events.dispatchWidgetUpdate('widget-mood', { moodValue: 12 });
@@ -45,7 +56,7 @@ describe('board page events in a real page', () => {
 
   it('page hide, unload and a hidden page each flush, until disposed', async () => {
     const flushes = await page.evaluate(() => {
-      const m = (window as unknown as { __modules: Record<string, any> }).__modules;
+      const m = (window as unknown as { __modules: Modules }).__modules;
       let count = 0;
       const dispose = m.events.flushWhenPageLeaves(() => (count += 1));
       window.dispatchEvent(new Event('pagehide'));
