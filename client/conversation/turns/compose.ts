@@ -1,7 +1,7 @@
 // Typed text into text and mention blocks, and the plain text of a turn.
 import type { MediaRef, VerevuruzItem } from '../../boards/workspace.ts';
 import type { Participant } from '../../privacy/participants.ts';
-import { normaliseLabel } from './pending-participants.ts';
+import { normaliseLabel } from '../../privacy/participants.ts';
 import type { Block, MediaBlock, MentionBlock, TextBlock } from './turn.ts';
 import { composerMediaBlockId } from './turn.ts';
 
