@@ -4,22 +4,12 @@ import type { VerevuruzItem, Workspace } from './workspace.ts';
 import { connectBoardAutosave, createBoardStore } from './board-store.ts';
 import { createSaveScheduler } from './save-scheduler.ts';
 import { startWorkspaceState } from './startup.ts';
+import { card } from './fixtures.test-support.ts';
 
 beforeEach(() => void vi.useFakeTimers());
 afterEach(() => void vi.useRealTimers());
 
 const NOW = Date.parse('2026-06-10T09:00:00.000Z');
-const card = (id: string, workspaceId: string, fields: Partial<VerevuruzItem> = {}): VerevuruzItem => ({
-  id,
-  workspaceId,
-  type: 'text',
-  name: id,
-  title: id,
-  content: '',
-  description: '',
-  createdAt: '2026-01-01T00:00:00.000Z',
-  ...fields,
-});
 
 function setup({ reducedMotion = false, workspaces = [] as Workspace[], items = [] as VerevuruzItem[] } = {}) {
   const preferences = memoryStore();

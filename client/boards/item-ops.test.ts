@@ -11,18 +11,9 @@ import {
   unparkWidget,
   updateItem,
 } from './item-ops.ts';
+import { card } from './fixtures.test-support.ts';
 
-const item = (id: string, fields: Partial<VerevuruzItem> = {}): VerevuruzItem => ({
-  id,
-  workspaceId: 'board-1',
-  type: 'text',
-  name: id,
-  title: id,
-  content: '',
-  description: '',
-  createdAt: '2026-01-01T00:00:00.000Z',
-  ...fields,
-});
+const item = (id: string, fields: Partial<VerevuruzItem> = {}): VerevuruzItem => card(id, 'board-1', fields);
 
 const NOW = Date.parse('2026-03-03T03:03:03.000Z');
 

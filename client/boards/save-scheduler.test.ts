@@ -3,23 +3,13 @@ import type { TurnLifecycle } from '../conversation/turns/turn.ts';
 import type { VerevuruzItem } from './workspace.ts';
 import type { SaveReason } from './save-scheduler.ts';
 import { createAutosave, createSaveScheduler, markTurnsSending, settleTurns } from './save-scheduler.ts';
+import { card } from './fixtures.test-support.ts';
 
 beforeEach(() => void vi.useFakeTimers());
 afterEach(() => void vi.useRealTimers());
 
-const turn = (id: string, lifecycle: TurnLifecycle | undefined, fields: Partial<VerevuruzItem> = {}): VerevuruzItem => ({
-  id,
-  turnId: id,
-  workspaceId: 'chat-1',
-  type: 'text',
-  name: '',
-  title: '',
-  content: '',
-  description: '',
-  createdAt: '2026-01-01T00:00:00.000Z',
-  lifecycle,
-  ...fields,
-});
+const turn = (id: string, lifecycle: TurnLifecycle | undefined, fields: Partial<VerevuruzItem> = {}): VerevuruzItem =>
+  card(id, 'chat-1', { turnId: id, lifecycle, ...fields });
 
 describe('the save scheduler', () => {
   it('saves 700 ms after the last of several changes, once', () => {

@@ -1,21 +1,12 @@
 import { describe, expect, it } from 'vitest';
 import { memoryStore } from '../frame/preferences.ts';
-import type { VerevuruzItem, Workspace } from './workspace.ts';
+import type { Workspace } from './workspace.ts';
 import { resolveActiveBoard, resolveActiveConversation, startWorkspaceState } from './startup.ts';
+import { card } from './fixtures.test-support.ts';
 
 const NOW = Date.parse('2026-06-10T09:00:00.000Z');
 const ws = (id: string, fields: Partial<Workspace> = {}): Workspace => ({ id, name: id, color: '#000000', ...fields });
-const item = (id: string, workspaceId: string, fields: Partial<VerevuruzItem> = {}): VerevuruzItem => ({
-  id,
-  workspaceId,
-  type: 'text',
-  name: id,
-  title: id,
-  content: '',
-  description: '',
-  createdAt: '2026-01-01T00:00:00.000Z',
-  ...fields,
-});
+const item = card;
 const ids = (list: readonly { id: string }[]) => list.map((entry) => entry.id);
 
 describe('start-up', () => {

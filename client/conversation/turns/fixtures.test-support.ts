@@ -1,18 +1,11 @@
 // Small item builders shared by the turn model's tests.
+import { card } from '../../boards/fixtures.test-support.ts';
 import type { MediaRef, VerevuruzItem } from '../../boards/workspace.ts';
 import type { Block } from './turn.ts';
 
+/** A conversation item with an empty name and title unless given. */
 export function textItem(fields: Partial<VerevuruzItem> & { id: string }): VerevuruzItem {
-  return {
-    workspaceId: 'chat-test',
-    type: 'text',
-    name: '',
-    title: '',
-    content: '',
-    description: '',
-    createdAt: '2026-01-01T00:00:00.000Z',
-    ...fields,
-  };
+  return card(fields.id, 'chat-test', { name: '', title: '', ...fields });
 }
 
 export function media(id: string, name = `${id}.png`): MediaRef {
