@@ -1,0 +1,90 @@
+// The smallest WebKitGTK program that shows the client: one window, one web view, the private
+// scheme answered from the same embedded bytes by the same request handler. No menu, no page
+// scripts, no bridge, no persistent data store. It is the yardstick for the host's start-up time
+// and memory (bench/run-host-start.sh); like the host, it lets WebKitWebDriver take over its web
+// view when started with --automation, because that is how the figures are read.
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit/webkit.h>
+
+#include "halvera/core/embedded_assets.hpp"
+#include "halvera/core/request_handler.hpp"
+
+namespace {
+
+struct baseline {
+    std::unique_ptr<halvera::request_handler> handler;
+    WebKitWebView* view = nullptr;
+    GMainLoop* loop = nullptr;
+};
+
+void on_request(WebKitURISchemeRequest* request, gpointer data) {
+    auto* self = static_cast<baseline*>(data);
+    auto served = self->handler->serve(webkit_uri_scheme_request_get_path(request));
+    if (!served) {
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, served.error().message.c_str());
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
+    auto* body = new std::string(std::move(served->body));
+    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                               [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+    webkit_uri_scheme_response_set_content_type(response, served->content_type.c_str());
+    if (served->content_security_policy) {
+        SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+        soup_message_headers_append(headers, "Content-Security-Policy", served->content_security_policy->c_str());
+        webkit_uri_scheme_response_set_http_headers(response, headers);
+    }
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+}
+
+WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) { return static_cast<baseline*>(data)->view; }
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+    g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), data);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const bool automated = argc > 1 && std::strcmp(argv[1], "--automation") == 0;
+    if (!gtk_init_check()) return 1;
+
+    baseline self;
+    self.handler = std::make_unique<halvera::request_handler>(halvera::embedded_asset_table());
+    self.loop = g_main_loop_new(nullptr, FALSE);
+
+    WebKitWebContext* context = webkit_web_context_new();
+    webkit_web_context_register_uri_scheme(context, "halvera", on_request, &self, nullptr);
+    webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), "halvera");
+    if (automated) {
+        webkit_web_context_set_automation_allowed(context, TRUE);
+        g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), &self);
+    }
+    self.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "is-controlled-by-automation",
+                                             automated ? TRUE : FALSE, nullptr));
+
+    GtkWidget* window = gtk_window_new();
+    gtk_window_set_default_size(GTK_WINDOW(window), 1280, 860);
+    gtk_window_set_child(GTK_WINDOW(window), GTK_WIDGET(self.view));
+    g_signal_connect_swapped(window, "destroy", G_CALLBACK(g_main_loop_quit), self.loop);
+    g_signal_connect_swapped(self.view, "close", G_CALLBACK(gtk_window_destroy), window);
+    webkit_web_view_load_uri(self.view, "halvera://app/");
+    gtk_window_present(GTK_WINDOW(window));
+
+    g_main_loop_run(self.loop);
+    g_main_loop_unref(self.loop);
+    g_object_unref(context);
+    return 0;
+}

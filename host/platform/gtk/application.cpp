@@ -1,0 +1,313 @@
+#include "halvera/gtk/application.hpp"
+
+#include <cstdio>
+#include <string_view>
+
+#include "halvera/core/private_origin.hpp"
+#include "halvera/gtk/menu.hpp"
+#include "halvera/gtk/scheme_handler.hpp"
+
+namespace halvera::gtk {
+namespace {
+
+constexpr std::string_view automation_argument = "--automation";
+
+GdkRGBA to_gdk(const rgba& colour) {
+    return GdkRGBA{colour.red / 255.0f, colour.green / 255.0f, colour.blue / 255.0f, colour.alpha / 255.0f};
+}
+
+// The window's own background, seen before the web view paints and around it while resizing.
+void paint_window_background(GtkWindow* window, const rgba& colour) {
+    GtkCssProvider* provider = gtk_css_provider_new();
+    const std::string css = "window.halvera-main { background-color: rgba(" + std::to_string(colour.red) + "," +
+                            std::to_string(colour.green) + "," + std::to_string(colour.blue) + "," +
+                            std::to_string(colour.alpha / 255.0) + "); }";
+    gtk_css_provider_load_from_data(provider, css.c_str(), static_cast<gssize>(css.size()));
+    gtk_style_context_add_provider_for_display(gtk_widget_get_display(GTK_WIDGET(window)), GTK_STYLE_PROVIDER(provider),
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    gtk_widget_add_css_class(GTK_WIDGET(window), "halvera-main");
+    g_object_unref(provider);
+}
+
+struct pending_reply {
+    WebKitScriptMessageReply* reply;
+    JSCContext* context;
+};
+
+} // namespace
+
+launch_options parse_launch_arguments(int argc, char** argv) {
+    launch_options options;
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] && automation_argument == argv[i]) options.automation_mode = automation::allowed;
+    }
+    return options;
+}
+
+application::application(launch_options options) : m_options(std::move(options)) {}
+
+result<std::unique_ptr<application>> application::create(launch_options options) {
+    // GTK would print its own complaint and exit(1) from inside the application's start-up.
+    if (!gtk_init_check()) return fail("cannot open a display (neither DISPLAY nor WAYLAND_DISPLAY leads to one)");
+    std::unique_ptr<application> app(new application(std::move(options)));
+    g_set_application_name(std::string(identity.product_name).c_str());
+    // Not unique: a second start opens a second process, as the system does on the other platform,
+    // instead of handing its request to a running instance over the session bus.
+    app->m_app = gtk_application_new(std::string(identity.bundle_identifier).c_str(), G_APPLICATION_NON_UNIQUE);
+    g_signal_connect(app->m_app, "startup", G_CALLBACK(on_startup), app.get());
+    g_signal_connect(app->m_app, "activate", G_CALLBACK(on_activate), app.get());
+    return app;
+}
+
+application::~application() {
+    m_trust.reset();
+    if (m_session) g_object_unref(m_session);
+    if (m_context) g_object_unref(m_context);
+    if (m_app) g_object_unref(m_app);
+}
+
+void application::register_external_opener() {
+    m_opener = std::make_unique<default_handler_opener>(m_window_slot);
+    m_scripts.push_back(link_interceptor_script());
+}
+
+void application::register_native_dialogs() {
+    m_picker = std::make_unique<file_chooser_picker>(m_window_slot);
+    m_dialogs = std::make_unique<gtk_message_dialogs>(m_window_slot);
+}
+
+void application::register_command_handler() {
+    m_secrets = std::make_unique<libsecret_store>();
+    m_errors = std::make_unique<stderr_sink>();
+    m_bridge = std::make_unique<command_bridge>(command_services{
+        .secrets = m_secrets.get(),
+        .pickers = m_picker.get(),
+        .errors = m_errors.get(),
+        .opener = m_opener.get(),
+        .dialogs = m_dialogs.get(),
+    });
+    m_scripts.push_back(bridge_relay_script());
+    m_scripts.push_back(bridge_page_script());
+}
+
+result<void> application::run(const application_description& description) {
+    if (!description.assets) return fail("the application description has no asset table");
+    m_description = &description;
+    const int status = g_application_run(G_APPLICATION(m_app), 0, nullptr);
+    if (m_failure) return fail(*m_failure);
+    if (status != 0) return fail("the event loop ended with status " + std::to_string(status));
+    return {};
+}
+
+void application::on_startup(GApplication*, gpointer self) {
+    auto* app = static_cast<application*>(self);
+    install_application_menu(app->m_app, {identity.product_name, identity.version});
+}
+
+void application::on_activate(GApplication*, gpointer self) {
+    auto* app = static_cast<application*>(self);
+    // Exactly one window, whatever asks for activation again.
+    if (app->m_window) {
+        gtk_window_present(app->m_window);
+        return;
+    }
+    app->build_window();
+}
+
+void application::build_window() {
+    const application_description& description = *m_description;
+    const window_description& window = description.window;
+
+    m_handler = std::make_unique<request_handler>(*description.assets,
+                                                  request_handler_options{.policy = description.security_policy});
+    m_context = webkit_web_context_new();
+    register_private_scheme(m_context, *m_handler);
+    const bool automated = m_options.automation_mode == automation::allowed;
+    if (automated) {
+        webkit_web_context_set_automation_allowed(m_context, TRUE);
+        g_signal_connect(m_context, "automation-started", G_CALLBACK(on_automation_started), this);
+    }
+
+    m_session = window.persistent_data
+                    ? webkit_network_session_new(m_options.data_folders.data.c_str(), m_options.data_folders.cache.c_str())
+                    : webkit_network_session_new_ephemeral();
+    webkit_network_session_set_tls_errors_policy(m_session, WEBKIT_TLS_ERRORS_POLICY_FAIL);
+    m_trust = std::make_unique<chat_service_trust>(m_session, m_options.chat_service_certificate);
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    install_page_scripts(content, m_scripts);
+    if (m_bridge) {
+        webkit_user_content_manager_register_script_message_handler_with_reply(content, message_handler_name,
+                                                                                host_world_name);
+        g_signal_connect(content, (std::string("script-message-with-reply-received::") + message_handler_name).c_str(),
+                         G_CALLBACK(on_bridge_message), this);
+    }
+
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+    webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+
+    m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context, "network-session", m_session,
+                                          "user-content-manager", content, "settings", settings,
+                                          "is-controlled-by-automation", automated ? TRUE : FALSE, nullptr));
+    g_object_unref(content);
+    g_object_unref(settings);
+    const GdkRGBA background = to_gdk(window.background);
+    webkit_web_view_set_background_color(m_view, &background);
+
+    g_signal_connect(m_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
+    g_signal_connect(m_view, "script-dialog", G_CALLBACK(on_script_dialog), this);
+    g_signal_connect(m_view, "close", G_CALLBACK(on_close_requested), this);
+    g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+
+    GtkWidget* frame = gtk_application_window_new(m_app);
+    m_window = GTK_WINDOW(frame);
+    m_window_slot.set(m_window);
+    gtk_window_set_title(m_window, std::string(window.title).c_str());
+    gtk_window_set_default_size(m_window, window.inner_size.width, window.inner_size.height);
+    gtk_window_set_decorated(m_window, window.decorated);
+    gtk_window_set_resizable(m_window, window.resizable);
+    gtk_window_set_deletable(m_window, window.closable);
+    paint_window_background(m_window, window.background);
+    gtk_widget_set_size_request(GTK_WIDGET(m_view), window.minimum_inner_size.width, window.minimum_inner_size.height);
+    gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(frame), TRUE);
+    gtk_window_set_child(m_window, GTK_WIDGET(m_view));
+    install_window_actions(GTK_APPLICATION_WINDOW(frame), m_view);
+
+    webkit_web_view_load_uri(m_view, std::string(window.start_address).c_str());
+    if (window.visible) gtk_window_present(m_window);
+    gtk_widget_grab_focus(GTK_WIDGET(m_view));
+}
+
+std::string application::page_origin() const {
+    const char* uri = m_view ? webkit_web_view_get_uri(m_view) : nullptr;
+    if (!uri) return {};
+    WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(uri);
+    if (!origin) return {};
+    char* text = webkit_security_origin_to_string(origin);
+    std::string result = text ? text : "";
+    g_free(text);
+    webkit_security_origin_unref(origin);
+    return result;
+}
+
+gboolean application::on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                        gpointer self) {
+    auto* app = static_cast<application*>(self);
+    if (!jsc_value_is_string(value)) {
+        webkit_script_message_reply_return_error_message(reply, "a bridge message is JSON text");
+        return TRUE;
+    }
+    // The handler exists only in the host's world, and that world only in the top frame of the
+    // private origin's documents; the origin itself is the web view's, not the page's word.
+    const std::string origin = app->page_origin();
+    const call_source source{.window_label = app->m_description->window.label, .is_main_frame = true, .origin = origin};
+
+    char* message = jsc_value_to_string(value);
+    const std::string text = message ? message : "";
+    g_free(message);
+
+    auto* pending = new pending_reply{webkit_script_message_reply_ref(reply),
+                                      JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))};
+    app->m_bridge->handle_message(source, text, [pending](result<std::string, std::string> answer) {
+        if (answer) {
+            GBytes* bytes = g_bytes_new(answer.value().data(), answer.value().size());
+            JSCValue* reply_value = jsc_value_new_string_from_bytes(pending->context, bytes);
+            webkit_script_message_reply_return_value(pending->reply, reply_value);
+            g_object_unref(reply_value);
+            g_bytes_unref(bytes);
+        } else {
+            webkit_script_message_reply_return_error_message(pending->reply, answer.error().c_str());
+        }
+        webkit_script_message_reply_unref(pending->reply);
+        g_object_unref(pending->context);
+        delete pending;
+    });
+    return TRUE;
+}
+
+gboolean application::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                       gpointer) {
+    switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+        // The window never leaves the private origin: not for a link, a dropped file (which
+        // WebKit would otherwise open as a file address) or a script's location change.
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        if (stays_in_private_origin(address)) {
+            webkit_policy_decision_use(decision);
+        } else {
+            webkit_policy_decision_ignore(decision);
+        }
+        return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+        // One window only; links meant for a new browsing context go to the system's handler
+        // through the link interceptor instead.
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+gboolean application::on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self) {
+    auto* app = static_cast<application*>(self);
+    // Under the driver, its session answers the page's dialogs.
+    if (!app->m_dialogs || webkit_web_view_is_controlled_by_automation(view)) return FALSE;
+    const char* message = webkit_script_dialog_get_message(dialog);
+    std::string text = message ? message : "";
+    switch (webkit_script_dialog_get_dialog_type(dialog)) {
+    case WEBKIT_SCRIPT_DIALOG_ALERT:
+        webkit_script_dialog_ref(dialog);
+        app->m_dialogs->show_message(std::move(text), [dialog] {
+            webkit_script_dialog_close(dialog);
+            webkit_script_dialog_unref(dialog);
+        });
+        return TRUE;
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+        webkit_script_dialog_ref(dialog);
+        app->m_dialogs->ask_confirmation(std::move(text), [dialog](bool confirmed) {
+            webkit_script_dialog_confirm_set_confirmed(dialog, confirmed ? TRUE : FALSE);
+            webkit_script_dialog_close(dialog);
+            webkit_script_dialog_unref(dialog);
+        });
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+void application::on_close_requested(WebKitWebView*, gpointer self) {
+    auto* app = static_cast<application*>(self);
+    if (app->m_window) gtk_window_close(app->m_window);
+}
+
+void application::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+    // The page's state is in its storage; a fresh page picks it up again.
+    g_printerr("halvera-one: the web process ended (%s); reloading\n",
+               reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit" : "crashed");
+    webkit_web_view_reload(view);
+}
+
+void application::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, std::string(identity.product_name).c_str());
+    unsigned major = 0, minor = 0, micro = 0;
+    std::sscanf(std::string(identity.version).c_str(), "%u.%u.%u", &major, &minor, &micro);
+    webkit_application_info_set_version(info, static_cast<guint64>(major), static_cast<guint64>(minor),
+                                        static_cast<guint64>(micro));
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), self);
+}
+
+WebKitWebView* application::on_automation_create_web_view(WebKitAutomationSession*, gpointer self) {
+    // The driver's session takes over the one window's web view; it never gets a second.
+    return static_cast<application*>(self)->m_view;
+}
+
+} // namespace halvera::gtk

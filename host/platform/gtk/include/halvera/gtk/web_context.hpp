@@ -1,0 +1,49 @@
+#pragma once
+
+// Where the web view keeps its data and whom it trusts: a persistent website-data store in fixed
+// folders under the user's XDG directories (so local storage and the database survive a restart
+// and never move), and the local chat service's own certificate for 127.0.0.1.
+
+#include <string>
+
+#include <webkit/webkit.h>
+
+namespace halvera::gtk {
+
+struct website_data_folders {
+    std::string data;   // ${XDG_DATA_HOME:-~/.local/share}/halvera-one/webkit
+    std::string cache;  // ${XDG_CACHE_HOME:-~/.cache}/halvera-one/webkit
+};
+
+[[nodiscard]] website_data_folders default_website_data_folders();
+
+// ${XDG_DATA_HOME:-~/.local/share}/halvera-one/chat-service/cert.pem, where the chat service puts
+// the certificate it makes on its first start.
+[[nodiscard]] std::string chat_service_certificate_path();
+
+inline constexpr const char* chat_service_host = "127.0.0.1";
+
+// Trusts the certificate in that file for 127.0.0.1, and nothing else. The chat service may make
+// the file only after the host has started (both start together), so the file is watched and
+// trusted whenever it appears or changes.
+class chat_service_trust {
+public:
+    chat_service_trust(WebKitNetworkSession* session, std::string certificate_path);
+    ~chat_service_trust();
+    chat_service_trust(const chat_service_trust&) = delete;
+    chat_service_trust& operator=(const chat_service_trust&) = delete;
+
+    // Whether a certificate from the file has been trusted.
+    [[nodiscard]] bool trusted() const noexcept { return m_trusted; }
+
+private:
+    void load();
+    static void on_changed(GFileMonitor*, GFile*, GFile*, GFileMonitorEvent event, gpointer self);
+
+    WebKitNetworkSession* m_session;
+    std::string m_path;
+    GFileMonitor* m_monitor = nullptr;
+    bool m_trusted = false;
+};
+
+} // namespace halvera::gtk

@@ -1,0 +1,90 @@
+#include "halvera/gtk/scheme_handler.hpp"
+
+#include <memory>
+#include <string>
+
+#include <libsoup/soup.h>
+
+#include "halvera/core/private_origin.hpp"
+
+namespace halvera::gtk {
+namespace {
+
+struct uri_free {
+    void operator()(GUri* uri) const noexcept { g_uri_unref(uri); }
+};
+using uri_ptr = std::unique_ptr<GUri, uri_free>;
+
+// Kept percent-encoded: the core decodes the path itself, once.
+uri_ptr parse(const char* address) {
+    if (!address) return nullptr;
+    return uri_ptr(g_uri_parse(address, G_URI_FLAGS_ENCODED, nullptr));
+}
+
+bool is_private_origin(GUri* uri) {
+    const char* scheme = g_uri_get_scheme(uri);
+    const char* host = g_uri_get_host(uri);
+    return scheme && host && g_ascii_strcasecmp(scheme, std::string(private_origin::scheme).c_str()) == 0 &&
+           g_ascii_strcasecmp(host, std::string(private_origin::host).c_str()) == 0 && g_uri_get_port(uri) == -1 &&
+           g_uri_get_userinfo(uri) == nullptr;
+}
+
+void finish_not_found(WebKitURISchemeRequest* request, const std::string& message) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, message.c_str());
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+}
+
+void on_request(WebKitURISchemeRequest* request, gpointer data) {
+    const auto& handler = *static_cast<const request_handler*>(data);
+    const uri_ptr uri = parse(webkit_uri_scheme_request_get_uri(request));
+    if (!uri || !is_private_origin(uri.get())) {
+        finish_not_found(request, "not an address of the private origin");
+        return;
+    }
+    const char* path = g_uri_get_path(uri.get());
+    result<served_asset> served = handler.serve(path && *path ? path : "/");
+    if (!served) {
+        finish_not_found(request, served.error().message);
+        return;
+    }
+
+    // The body moves into the bytes the stream reads from; it is freed when WebKit is done.
+    auto* body = new std::string(std::move(served->body));
+    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                               [](gpointer owned) { delete static_cast<std::string*>(owned); }, body);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+    webkit_uri_scheme_response_set_status(response, static_cast<guint>(served->status), nullptr);
+    webkit_uri_scheme_response_set_content_type(response, served->content_type.c_str());
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", served->content_type.c_str());
+    if (served->content_security_policy) {
+        soup_message_headers_append(headers, "Content-Security-Policy", served->content_security_policy->c_str());
+    }
+    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+}
+
+} // namespace
+
+void register_private_scheme(WebKitWebContext* context, const request_handler& handler) {
+    const std::string scheme(private_origin::scheme);
+    webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_request,
+                                           const_cast<request_handler*>(&handler), nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+}
+
+bool stays_in_private_origin(const char* address) {
+    if (!address) return false;
+    if (g_str_equal(address, "about:blank") || g_str_equal(address, "about:srcdoc")) return true;
+    const uri_ptr uri = parse(address);
+    return uri && is_private_origin(uri.get());
+}
+
+} // namespace halvera::gtk

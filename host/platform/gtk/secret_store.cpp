@@ -1,0 +1,137 @@
+#include "halvera/gtk/secret_store.hpp"
+
+#include <memory>
+#include <string>
+
+#include <libsecret/secret.h>
+
+#include "halvera/core/utf8.hpp"
+
+namespace halvera::gtk {
+namespace {
+
+// DONT_MATCH_NAME: an item is the one for (service, account) whatever schema name the tool that
+// wrote it gave it, as with a keychain's generic passwords.
+const SecretSchema* generic_password_schema() {
+    static const SecretSchema schema = {
+        "org.freedesktop.Secret.Generic",
+        SECRET_SCHEMA_DONT_MATCH_NAME,
+        {
+            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+        },
+        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    };
+    return &schema;
+}
+
+struct error_release {
+    void operator()(GError* e) const noexcept { g_error_free(e); }
+};
+struct attributes_release {
+    void operator()(GHashTable* t) const noexcept { g_hash_table_unref(t); }
+};
+struct value_release {
+    void operator()(SecretValue* v) const noexcept { secret_value_unref(v); }
+};
+using error_ptr = std::unique_ptr<GError, error_release>;
+using attributes_ptr = std::unique_ptr<GHashTable, attributes_release>;
+using value_ptr = std::unique_ptr<SecretValue, value_release>;
+
+// The Secret Service not being there, not answering or staying locked is "no access"; anything
+// it reports once reached is a failure of the keychain itself.
+keychain_error from_gerror(const GError* e) {
+    std::string description = e && e->message ? e->message : "unknown error";
+    if (!e) return keychain_error::platform_failure(std::move(description));
+    if (e->domain == G_DBUS_ERROR || e->domain == G_IO_ERROR ||
+        (e->domain == SECRET_ERROR && e->code == SECRET_ERROR_IS_LOCKED)) {
+        return keychain_error::no_storage_access(std::move(description));
+    }
+    return keychain_error::platform_failure(std::move(description));
+}
+
+// Attributes travel as D-Bus strings: they must be UTF-8, and a NUL would cut the account short
+// and address somebody else's item.
+result<attributes_ptr, keychain_error> attributes_for(std::string_view service, std::string_view account) {
+    for (const auto& [name, text] : {std::pair{"service", service}, std::pair{"user", account}}) {
+        if (text.find('\0') != std::string_view::npos) {
+            return unexpected{keychain_error::invalid(name, "cannot contain a NUL character")};
+        }
+        if (!is_valid_utf8(text)) return unexpected{keychain_error::invalid(name, "is not UTF-8 text")};
+    }
+    attributes_ptr attributes(g_hash_table_new_full(g_str_hash, g_str_equal, nullptr, g_free));
+    g_hash_table_insert(attributes.get(), const_cast<char*>("service"), g_strndup(service.data(), service.size()));
+    g_hash_table_insert(attributes.get(), const_cast<char*>("account"), g_strndup(account.data(), account.size()));
+    return attributes;
+}
+
+std::string describe(GList* items) {
+    std::string text;
+    for (GList* node = items; node; node = node->next) {
+        auto* item = SECRET_RETRIEVABLE(node->data);
+        char* label = secret_retrievable_get_label(item);
+        if (!text.empty()) text += ", ";
+        text += label && *label ? label : "(no label)";
+        g_free(label);
+    }
+    return text;
+}
+
+} // namespace
+
+result<std::string, keychain_error> libsecret_store::read(std::string_view service, std::string_view account) {
+    auto attributes = attributes_for(service, account);
+    if (!attributes) return unexpected{std::move(attributes).error()};
+
+    GError* raw_error = nullptr;
+    const auto flags = static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK);
+    GList* items = secret_password_searchv_sync(generic_password_schema(), attributes->get(), flags, nullptr, &raw_error);
+    error_ptr error(raw_error);
+    if (error) return unexpected{from_gerror(error.get())};
+
+    const std::size_t count = g_list_length(items);
+    if (count == 0) return unexpected{keychain_error::no_entry()};
+    if (count > 1) {
+        keychain_error ambiguous = keychain_error::ambiguous(count, describe(items));
+        g_list_free_full(items, g_object_unref);
+        return unexpected{std::move(ambiguous)};
+    }
+
+    value_ptr value(secret_retrievable_retrieve_secret_sync(SECRET_RETRIEVABLE(items->data), nullptr, &raw_error));
+    g_list_free_full(items, g_object_unref);
+    error.reset(raw_error);
+    if (error) return unexpected{from_gerror(error.get())};
+    if (!value) return unexpected{keychain_error::no_storage_access("the item stays locked")};
+
+    gsize length = 0;
+    const gchar* bytes = secret_value_get(value.get(), &length);
+    return std::string(bytes, length);
+}
+
+result<void, keychain_error> libsecret_store::write(std::string_view service, std::string_view account,
+                                                    std::string_view password) {
+    auto attributes = attributes_for(service, account);
+    if (!attributes) return unexpected{std::move(attributes).error()};
+
+    value_ptr value(secret_value_new(password.data(), static_cast<gssize>(password.size()), "text/plain"));
+    const std::string label = std::string(service) + ": " + std::string(account);
+    GError* raw_error = nullptr;
+    secret_password_storev_binary_sync(generic_password_schema(), attributes->get(), SECRET_COLLECTION_DEFAULT,
+                                       label.c_str(), value.get(), nullptr, &raw_error);
+    if (error_ptr error(raw_error); error) return unexpected{from_gerror(error.get())};
+    return {};
+}
+
+result<void, keychain_error> libsecret_store::remove(std::string_view service, std::string_view account) {
+    auto attributes = attributes_for(service, account);
+    if (!attributes) return unexpected{std::move(attributes).error()};
+
+    GError* raw_error = nullptr;
+    const gboolean removed = secret_password_clearv_sync(generic_password_schema(), attributes->get(), nullptr, &raw_error);
+    if (error_ptr error(raw_error); error) return unexpected{from_gerror(error.get())};
+    if (!removed) return unexpected{keychain_error::no_entry()};
+    return {};
+}
+
+} // namespace halvera::gtk
