@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Workspace } from './workspace.ts';
-import { itemMedia, libraryBoardDisplayName, isChatConversation, isTemporaryConversation } from './workspace.ts';
+import { itemMedia, libraryBoardDisplayName, libraryChromeOf, isChatConversation, isTemporaryConversation } from './workspace.ts';
 import {
   createConversation,
   createLibraryBoard,
@@ -104,6 +104,15 @@ describe('library boards', () => {
   ])('$name', ({ boardId, to, expected }) => {
     const list = [ws('c1', { kind: 'conversation' }), board('b1'), ws('x'), board('b2'), board('b3'), ws('d')];
     expect(ids(reorderLibraryBoards(list, boardId, to))).toEqual(expected);
+  });
+
+  it('a board without view settings reads the defaults', () => {
+    expect(libraryChromeOf(board('b1'))).toEqual({ groupingMode: 'status', labelOverrides: {}, viewerMode: 'pemby' });
+    expect(libraryChromeOf({ library: { groupingMode: 'date', labelOverrides: { a: 'A' }, viewerMode: 'dr' } })).toEqual({
+      groupingMode: 'date',
+      labelOverrides: { a: 'A' },
+      viewerMode: 'dr',
+    });
   });
 
   it('trims group label overrides and drops an empty one', () => {

@@ -204,6 +204,11 @@ export const NO_REACTION_COLOR = '#cbd5e1';
 
 export const DEFAULT_LIBRARY_CHROME: LibraryChrome = { groupingMode: 'status', labelOverrides: {}, viewerMode: 'pemby' };
 
+/** A board's view settings, with the defaults for what it has not set. */
+export function libraryChromeOf(board: Pick<Workspace, 'library'>): LibraryChrome {
+  return { ...DEFAULT_LIBRARY_CHROME, ...board.library, labelOverrides: { ...board.library?.labelOverrides } };
+}
+
 /** A missing status counts as "noted". */
 export function itemStatus(item: Pick<VerevuruzItem, 'status'>): ItemStatus {
   return item.status ?? 'noted';
