@@ -1,0 +1,150 @@
+import { describe, expect, it } from 'vitest';
+import fc from 'fast-check';
+import { readAuditEvent, readItem, readLibraryEntry, readSkill, readSnapshot, readTurn, readWorkspace } from './validate.ts';
+import { normaliseDraft } from './drafts.ts';
+
+const garbage: [string, unknown][] = [
+  ['undefined', undefined],
+  ['null', null],
+  ['a number', 42],
+  ['a text', 'active-board'],
+  ['a list', [1, 2, 3]],
+  ['an empty record', {}],
+  ['a record of wrong types', { id: 7, items: 'none', workspaces: { a: 1 }, version: 'three', blocks: 5 }],
+];
+
+describe('corrupted records read back without a crash', () => {
+  it.each(garbage)('%s loads as a snapshot, a draft, a turn, an audit event, a skill and a library entry', (_label, value) => {
+    expect(() => readSnapshot(value)).not.toThrow();
+    expect(() => normaliseDraft('ws-a', value)).not.toThrow();
+    expect(() => readTurn(value)).not.toThrow();
+    expect(() => readAuditEvent(value)).not.toThrow();
+    expect(() => readSkill(value)).not.toThrow();
+    expect(() => readLibraryEntry(value)).not.toThrow();
+  });
+
+  it('a snapshot with wrong top-level types takes the defaults and keeps nothing invalid', () => {
+    expect(readSnapshot({ items: 'x', workspaces: 3, activeWorkspaceId: 9, groupingMode: 'colour', version: -4 })).toEqual({
+      items: [],
+      workspaces: [],
+      activeWorkspaceId: 'default',
+      groupingMode: 'status',
+      version: 0,
+    });
+  });
+
+  it('items without an id or a workspace are dropped; fields of the wrong type fall back or go', () => {
+    const snapshot = readSnapshot({
+      items: [
+        null,
+        { workspaceId: 'ws-default' },
+        { id: 'no-workspace' },
+        {
+          id: 'a',
+          workspaceId: 'chat-a',
+          type: 'hologram',
+          name: 12,
+          sequence: 'two',
+          lifecycle: 'lost',
+          tags: ['mood', 3],
+          generation: { status: 'exploded' },
+          attachment: 'cat.png',
+          blocks: [
+            { id: 'b1', type: 'text', text: 5 },
+            { id: 'b2', type: 'mention' },
+            { type: 'text', text: 'no id' },
+            { id: 'b3', type: 'media', media: { id: 'm', type: 'audio', url: 'x', name: 'n', detail: 'd', origin: 'local' } },
+            { id: 'b4', type: 'tombstone', deletionId: 'd1', nativeItemId: 'a', originalBlocks: [{ id: 'o', type: 'text', text: 'kept' }, 4] },
+          ],
+          conversationSendFault: { status: 'failed' },
+          widgetPayload: { kept: true },
+        },
+      ],
+      workspaces: [{ id: 'chat-a', name: 'A', color: 'red', kind: 'spaceship', participants: [{ id: 'p', role: 'wizard' }, { id: 'q', role: 'patient' }] }, { name: 'no id' }],
+      activeWorkspaceId: 'chat-a',
+      version: 3,
+    });
+    expect(snapshot?.items).toHaveLength(1);
+    const item = snapshot!.items[0]!;
+    expect(item).toMatchObject({ id: 'a', type: 'text', name: '', createdAt: '1970-01-01T00:00:00.000Z', widgetPayload: { kept: true } });
+    for (const gone of ['sequence', 'lifecycle', 'tags', 'generation', 'attachment', 'conversationSendFault']) {
+      expect(item).not.toHaveProperty(gone);
+    }
+    expect(item.blocks).toEqual([
+      { id: 'b1', type: 'text', text: '' },
+      {
+        id: 'b4',
+        type: 'tombstone',
+        deletionId: 'd1',
+        nativeItemId: 'a',
+        originalBlocks: [{ id: 'o', type: 'text', text: 'kept' }],
+        originalLabel: 'Message',
+        deletedAt: '1970-01-01T00:00:00.000Z',
+        deletedBy: 'local-development-user',
+        recoverable: true,
+      },
+    ]);
+    expect(snapshot!.workspaces).toEqual([
+      { id: 'chat-a', name: 'A', color: '#64748b', participants: [{ id: 'q', role: 'patient', workspaceId: 'chat-a', canonicalName: '' }] },
+    ]);
+  });
+
+  it('a turn record fills every missing field with its default', () => {
+    expect(readTurn({ id: 't1', workspaceId: 'chat-a', blocks: 'none', generation: 3, parentTurnId: 5 })).toEqual({
+      id: 't1',
+      workspaceId: 'chat-a',
+      authorId: 'unknown',
+      authorRole: 'system',
+      parentTurnId: null,
+      sequence: 0,
+      lifecycle: 'stored',
+      createdAt: '1970-01-01T00:00:00.000Z',
+      blocks: [],
+    });
+    expect(readTurn({ workspaceId: 'chat-a' })).toBeNull();
+  });
+
+  it('an audit event needs an id and an action; the rest falls back', () => {
+    expect(readAuditEvent({ id: 'e', action: 'evidence-opened', details: 'x' })).toEqual({
+      id: 'e',
+      action: 'evidence-opened',
+      workspaceId: '',
+      actorId: 'local-development-user',
+      targetId: '',
+      timestamp: '',
+    });
+    expect(readAuditEvent({ id: 'e' })).toBeNull();
+  });
+
+  it('a legacy attachment without id, detail or origin is kept for the turn conversion to complete', () => {
+    expect(readItem({ id: 'i', workspaceId: 'w', attachment: { url: 'blob:x', name: 'x.png', type: 'image' } })?.attachment).toEqual({
+      id: '',
+      type: 'image',
+      url: 'blob:x',
+      name: 'x.png',
+      detail: '',
+      origin: 'local',
+    });
+  });
+
+  it('a workspace keeps its known fields only when valid', () => {
+    expect(readWorkspace({ id: 'ws-default', kind: 'board', ephemeral: 'yes', library: { groupingMode: 'moon', labelOverrides: { noted: '  Seen ', x: ' ' } } })).toEqual({
+      id: 'ws-default',
+      name: '',
+      color: '#64748b',
+      kind: 'board',
+      library: { groupingMode: 'status', labelOverrides: { noted: 'Seen' }, viewerMode: 'pemby' },
+    });
+  });
+
+  it('no value of any shape makes a reader throw, at the top or nested in a snapshot', () => {
+    const readers = [readSnapshot, readTurn, readAuditEvent, readItem, readWorkspace, (v: unknown) => normaliseDraft('w', v)];
+    fc.assert(
+      fc.property(fc.anything({ withObjectString: true, withNullPrototype: true }), (value) => {
+        for (const read of readers) read(value);
+        readSnapshot({ items: [value, { id: 'x', workspaceId: 'w', blocks: [value] }], workspaces: [value] });
+      }),
+      { numRuns: 300 },
+    );
+  });
+});
