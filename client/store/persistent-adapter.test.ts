@@ -4,11 +4,11 @@ import { describe, expect, it } from 'vitest';
 import { memoryStore } from '../frame/preferences.ts';
 import { createIndexedDbDatabase } from './indexeddb.browser.ts';
 import { LOAD_WARNING, QUARANTINE_ERROR, SAVE_ERROR, type PersistentStoreAdapter } from './persistent-adapter.ts';
-import { LOAD_ATTEMPTS_KEY, type SaveStatus } from './snapshot.ts';
+import { LOAD_ATTEMPTS_KEY, type SaveStatus, type Turn } from './snapshot.ts';
 import { persistentOver } from './test-support.ts';
 
 const unreachable = () => persistentOver(createIndexedDbDatabase());
-const turn = { id: 't', workspaceId: 'w', authorId: 'a', authorRole: 'patient', parentTurnId: null, sequence: 1, lifecycle: 'queued', createdAt: '', blocks: [] } as const;
+const turn: Turn = { id: 't', workspaceId: 'w', authorId: 'a', authorRole: 'patient', parentTurnId: null, sequence: 1, lifecycle: 'queued', createdAt: '', blocks: [] };
 const event = { id: 'e', workspaceId: 'w', actorId: 'a', action: 'message-retried', targetId: 't', timestamp: '' };
 
 describe('the persistent adapter without a database', () => {

@@ -87,8 +87,8 @@ export interface ComposerDraft {
   composerGeneration: number;
 }
 
-/** A draft as a caller hands it over; missing fields follow the save rule. */
-export type ComposerDraftInput = Partial<ComposerDraft>;
+/** A draft as a caller hands it over; missing fields follow the save rule, the model is normalised. */
+export type ComposerDraftInput = Partial<Omit<ComposerDraft, 'modelId'>> & { modelId?: string };
 
 export interface AuditFilter {
   workspaceId?: string;
