@@ -77,6 +77,9 @@ public:
     // A page message as JSON text: {"command": name, "args": {...}}; "args" may be left out.
     void handle_message(const call_source& source, std::string_view message_json, command_text_reply done) const;
 
+    // Whether the name is a command or facility request this host answers (services present).
+    [[nodiscard]] bool offers(std::string_view name) const noexcept;
+
 private:
     command_services m_services;
     std::vector<permission_grant> m_grants;
