@@ -1,0 +1,160 @@
+// Shared by the store's browser suites: pages of one origin with the store's modules loaded, and
+// direct access to the real database the way a developer's database tools would see it.
+import type { Browser, BrowserContext, Page } from 'playwright-core';
+import type { SnapshotInput } from '../../client/store/snapshot.ts';
+import { loadModules, type ModuleServer } from '../support/module-server';
+
+export const DATABASE = 'pocketparley-clinical-development';
+
+/** A page of the module server's origin with the page's store loaded as window.__modules.store. */
+export async function storePage(context: BrowserContext, server: ModuleServer): Promise<Page & { consoleLines: string[] }> {
+  const page = (await context.newPage()) as Page & { consoleLines: string[] };
+  page.consoleLines = [];
+  page.on('console', (message) => page.consoleLines.push(message.text()));
+  await page.goto(server.blankPage);
+  await loadModules(page, { store: '/client/store/store.browser.ts' });
+  return page;
+}
+
+/** A new page life: reload and load the modules again (module state starts afresh). */
+export async function reloadStore(page: Page): Promise<void> {
+  await page.reload();
+  await loadModules(page, { store: '/client/store/store.browser.ts' });
+}
+
+export async function freshContext(browser: Browser): Promise<BrowserContext> {
+  return browser.newContext();
+}
+
+// The helpers below run inside the page; they open the database without a version so that they
+// never upgrade it, and only once it exists.
+
+export function rawGet(page: Page, store: string, key: string): Promise<unknown> {
+  return page.evaluate(
+    ([name, store, key]) =>
+      new Promise((resolve, reject) => {
+        const open = indexedDB.open(name);
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const db = open.result;
+          const request = db.transaction(store, 'readonly').objectStore(store).get(key);
+          request.onsuccess = () => {
+            db.close();
+            resolve(request.result);
+          };
+          request.onerror = () => reject(request.error);
+        };
+      }),
+    [DATABASE, store, key] as const,
+  );
+}
+
+export function rawKeys(page: Page, store: string): Promise<string[]> {
+  return page.evaluate(
+    ([name, store]) =>
+      new Promise<string[]>((resolve, reject) => {
+        const open = indexedDB.open(name);
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const db = open.result;
+          const request = db.transaction(store, 'readonly').objectStore(store).getAllKeys();
+          request.onsuccess = () => {
+            db.close();
+            resolve(request.result.map(String));
+          };
+          request.onerror = () => reject(request.error);
+        };
+      }),
+    [DATABASE, store] as const,
+  );
+}
+
+export function rawPut(page: Page, store: string, value: unknown, key?: string): Promise<void> {
+  return page.evaluate(
+    ([name, store, value, key]) =>
+      new Promise<void>((resolve, reject) => {
+        const open = indexedDB.open(name);
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const db = open.result;
+          const tx = db.transaction(store, 'readwrite');
+          if (key === null) tx.objectStore(store).put(value);
+          else tx.objectStore(store).put(value, key);
+          tx.oncomplete = () => {
+            db.close();
+            resolve();
+          };
+          tx.onerror = () => reject(tx.error);
+        };
+      }),
+    [DATABASE, store, value, key ?? null] as const,
+  );
+}
+
+/** The database's version and stores, or null when it does not exist. */
+export function databaseShape(page: Page): Promise<{ version: number; stores: string[] } | null> {
+  return page.evaluate(async (name) => {
+    const known = await indexedDB.databases();
+    if (!known.some((db) => db.name === name)) return null;
+    return new Promise((resolve, reject) => {
+      const open = indexedDB.open(name);
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        const db = open.result;
+        const shape = { version: db.version, stores: [...db.objectStoreNames].sort() };
+        db.close();
+        resolve(shape);
+      };
+    });
+  }, DATABASE);
+}
+
+/** What a newer build does in another window: upgrade the database past this build's version. */
+export function upgradeDatabaseTo(page: Page, version: number): Promise<void> {
+  return page.evaluate(
+    ([name, version]) =>
+      new Promise<void>((resolve, reject) => {
+        const open = indexedDB.open(name, version);
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          open.result.close();
+          resolve();
+        };
+      }),
+    [DATABASE, version] as const,
+  );
+}
+
+export function deleteDatabase(page: Page): Promise<void> {
+  return page.evaluate(
+    (name) =>
+      new Promise<void>((resolve, reject) => {
+        const request = indexedDB.deleteDatabase(name);
+        request.onsuccess = () => resolve();
+        request.onerror = () => reject(request.error);
+      }),
+    DATABASE,
+  );
+}
+
+export function readLoadAttempts(page: Page): Promise<string | null> {
+  return page.evaluate(() => localStorage.getItem('pocketparley:snapshot-load-attempts'));
+}
+
+/** A minimal board with one note on the Library home and the given extra workspaces and items. */
+export function board(extra: { items?: unknown[]; workspaces?: unknown[]; activeWorkspaceId?: string } = {}): SnapshotInput {
+  const snapshot = {
+    items: [
+      { id: 'note-1', workspaceId: 'ws-default', type: 'text', name: 'Ask about sleep', title: 'Ask about sleep', content: 'Ask about sleep', description: '', createdAt: '2026-03-01T10:00:00.000Z', status: 'to-discuss' },
+      ...(extra.items ?? []),
+    ],
+    workspaces: [
+      { id: 'ws-pocketparley', name: 'Sleep check-in', color: '#8b5cf6', kind: 'conversation' },
+      { id: 'ws-default', name: 'Halvera One', color: '#6366f1', kind: 'board' },
+      ...(extra.workspaces ?? []),
+    ],
+    activeWorkspaceId: extra.activeWorkspaceId ?? 'ws-pocketparley',
+    groupingMode: 'feeling',
+  };
+  return snapshot as unknown as SnapshotInput;
+}
