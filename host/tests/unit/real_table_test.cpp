@@ -4,7 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -20,20 +19,7 @@ using halvera::testing::sources_of;
 bool is_script(std::string_view key) { return key.size() >= 3 && key.substr(key.size() - 3) == ".js"; }
 
 TEST(RealTable, every_file_of_the_client_build_is_embedded_with_its_current_bytes) {
-    const halvera::asset_table& table = halvera::embedded_asset_table();
-    const std::filesystem::path dist = HALVERA_DIST_DIR;
-    std::size_t files = 0;
-    for (const auto& item : std::filesystem::recursive_directory_iterator(dist)) {
-        if (!item.is_regular_file()) continue;
-        ++files;
-        const std::string key = "/" + std::filesystem::relative(item.path(), dist).generic_string();
-        const halvera::asset_entry* entry = table.find(key);
-        ASSERT_NE(entry, nullptr) << key << " is in the client build but not in the table";
-        const auto expanded = halvera::expand(*entry);
-        ASSERT_TRUE(expanded.has_value()) << key;
-        EXPECT_TRUE(*expanded == halvera::testing::read_file(item.path().string())) << key << " is stale";
-    }
-    EXPECT_EQ(table.size(), files);
+    halvera::testing::expect_table_holds_exactly(halvera::embedded_asset_table(), HALVERA_DIST_DIR);
 }
 
 TEST(RealTable, the_entry_document_policy_holds_the_inline_script_hash_and_one_hash_per_script_file) {

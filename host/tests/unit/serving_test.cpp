@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -93,19 +92,7 @@ TEST(ServingRules, each_request_path_is_answered_by_the_entry_its_rules_lead_to)
 
 TEST(ServingRules, every_file_of_the_folder_is_in_the_table_and_expands_to_its_exact_bytes) {
     const auto& table = halvera::fixture::site_table();
-    std::size_t files = 0;
-    for (const auto& item : std::filesystem::recursive_directory_iterator(site)) {
-        if (!item.is_regular_file()) continue;
-        ++files;
-        const std::string key = "/" + std::filesystem::relative(item.path(), site).generic_string();
-        const halvera::asset_entry* entry = table.find(key);
-        ASSERT_NE(entry, nullptr) << key;
-        EXPECT_EQ(entry->key, key);
-        const auto expanded = halvera::expand(*entry);
-        ASSERT_TRUE(expanded.has_value()) << key;
-        EXPECT_EQ(*expanded, read_file(item.path().string())) << key;
-    }
-    EXPECT_EQ(table.size(), files);
+    halvera::testing::expect_table_holds_exactly(table, site);
     for (const std::string_view stranger : {"/", "", "index.html", "/assets", "/assets/app-1a2b.j", "/nope"}) {
         EXPECT_EQ(table.find(stranger), nullptr) << stranger;
     }

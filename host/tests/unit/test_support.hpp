@@ -2,13 +2,17 @@
 
 // Helpers shared by the host's C++ tests.
 
+#include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "halvera/core/asset_table.hpp"
 
 namespace halvera::testing {
 
@@ -28,6 +32,24 @@ inline std::string read_file(const std::string& path) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return std::move(bytes).str();
+}
+
+// Every regular file below the folder is in the table under "/" + its relative path and expands
+// to its exact bytes, and the table holds nothing else.
+inline void expect_table_holds_exactly(const asset_table& table, const std::filesystem::path& folder) {
+    std::size_t files = 0;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!item.is_regular_file()) continue;
+        ++files;
+        const std::string key = "/" + std::filesystem::relative(item.path(), folder).generic_string();
+        const asset_entry* entry = table.find(key);
+        ASSERT_NE(entry, nullptr) << key << " is in the folder but not in the table";
+        EXPECT_EQ(entry->key, key);
+        const auto expanded = expand(*entry);
+        ASSERT_TRUE(expanded.has_value()) << key;
+        EXPECT_TRUE(*expanded == read_file(item.path().string())) << key << " differs from the folder";
+    }
+    EXPECT_EQ(table.size(), files);
 }
 
 // The sources of one directive of a policy header, or an empty list with found = false.
