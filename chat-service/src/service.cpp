@@ -1,0 +1,387 @@
+#include "service.hpp"
+
+#include "chat_request.hpp"
+#include "demo.hpp"
+#include "registry.hpp"
+#include "upstream.hpp"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+#include <openssl/ssl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace halvera::chat {
+namespace {
+
+using json = nlohmann::json;
+using httplib::Request;
+using httplib::Response;
+using handled = httplib::Server::HandlerResponse;
+
+void log_line(const std::string &text) { std::fprintf(stderr, "[chat-service] %s\n", text.c_str()); }
+
+void json_reply(Response &res, int status, const json &body) {
+  res.status = status;
+  res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
+}
+
+void error_reply(Response &res, int status, const std::string &message) { json_reply(res, status, {{"error", message}}); }
+
+bool is_json_type(const std::string &content_type) {
+  auto media = content_type.substr(0, content_type.find(';'));
+  while (!media.empty() && media.back() == ' ') media.pop_back();
+  for (auto &c : media) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return media == "application/json";
+}
+
+bool has_body(const Request &req) {
+  return req.get_header_value_count("Transfer-Encoding") > 0 ||
+         (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0");
+}
+
+// The client's socket, for noticing its hang-up while a reply runs.
+int client_socket(const Request &req) { return req.ssl ? SSL_get_fd(req.ssl) : -1; }
+
+// Sleeps in short steps, so that a client that leaves is noticed within one of them.
+bool wait_while_present(const stream_state &state, int ms) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!state.gone()) {
+    auto left = until - std::chrono::steady_clock::now();
+    if (left <= std::chrono::milliseconds(0)) return true;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(20)));
+  }
+  return false;
+}
+
+struct stream_count {
+  std::atomic<int> &count;
+  explicit stream_count(std::atomic<int> &c) : count(c) { ++count; }
+  ~stream_count() { --count; }
+};
+
+enum class route_kind { upstream, demo, refused };
+
+struct route_choice {
+  route_kind kind = route_kind::demo;
+  relay_plan plan;
+  std::string reason;
+};
+
+route_choice choose_route(const service_config &config, const model_info &model) {
+  bool allowed_route = false;
+  for (const auto &r : model.routes) {
+    if (!edition_allows_upstream(r.upstream)) continue;
+    allowed_route = true;
+    const auto *up = config.upstream(r.upstream);
+    if (!up || !up->has_credential()) continue;
+    const auto *connection = find_connection(r.upstream);
+    route_choice choice{route_kind::upstream, {}, {}};
+    choice.plan.upstream = up;
+    choice.plan.connection_id = std::string(r.upstream);
+    choice.plan.label = std::string(connection->label);
+    choice.plan.upstream_model = up->model_name(model.id, r.model);
+    choice.plan.credential_source = up->key.empty() ? "local-config" : "server-env";
+    return choice;
+  }
+  if (!allowed_route) {
+    return {route_kind::refused, {},
+            std::string(model.name) + " is not offered in this edition of Halvera. Choose one of its clinical models."};
+  }
+  return {route_kind::demo, {}, {}};
+}
+
+bool demo_in_use(const service_config &config) {
+  for (auto id : edition_offered_models()) {
+    if (choose_route(config, *find_model(id)).kind == route_kind::demo) return true;
+  }
+  return false;
+}
+
+} // namespace
+
+result<std::unique_ptr<chat_service>> chat_service::create(service_config config, service_options options) {
+  auto tls = ensure_certificate(options.data_dir);
+  if (!tls) return fail(tls.error());
+  std::optional<script_book> script;
+  if (options.script) {
+    auto book = script_book::load(*options.script);
+    if (!book) return fail(book.error());
+    script.emplace(std::move(*book));
+  }
+  return std::unique_ptr<chat_service>(
+      new chat_service(std::move(config), std::move(options), std::move(*tls), std::move(script)));
+}
+
+chat_service::chat_service(service_config config, service_options options, tls_files tls,
+                           std::optional<script_book> script)
+    : m_config(std::move(config)), m_options(std::move(options)), m_tls(std::move(tls)), m_script(std::move(script)),
+      m_runtimes(m_config, m_options.data_dir) {
+  m_server = std::make_unique<httplib::SSLServer>(m_tls.certificate.c_str(), m_tls.private_key.c_str());
+  install_routes();
+}
+
+chat_service::~chat_service() {
+  stop();
+  m_server.reset();
+}
+
+bool chat_service::origin_allowed(const std::string &origin) const {
+  for (const auto &allowed : m_config.allowed_origins) {
+    if (allowed == origin) return true;
+  }
+  return false;
+}
+
+result<int> chat_service::bind(int port) {
+  if (!m_server->is_valid()) return fail("the TLS certificate in " + m_options.data_dir.string() + " could not be loaded");
+  if (port == 0) {
+    int bound = m_server->bind_to_any_port("127.0.0.1");
+    if (bound < 0) return fail("no free port on 127.0.0.1");
+    return bound;
+  }
+  if (!m_server->bind_to_port("127.0.0.1", port)) {
+    return fail("port " + std::to_string(port) + " on 127.0.0.1 is in use; is another chat service running?");
+  }
+  return port;
+}
+
+void chat_service::run() { m_server->listen_after_bind(); }
+
+void chat_service::stop() {
+  m_watch.abort_all();
+  if (m_server) m_server->stop();
+}
+
+void chat_service::install_routes() {
+  auto &svr = *m_server;
+  auto threads = static_cast<std::size_t>(m_config.limits.max_streams) + 32;
+  svr.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+  svr.set_tcp_nodelay(true);
+  svr.set_read_timeout(15, 0);
+  svr.set_write_timeout(30, 0);
+  svr.set_keep_alive_timeout(5);
+  svr.set_payload_max_length(m_config.limits.max_body_bytes);
+
+  svr.set_pre_routing_handler([this](const Request &req, Response &res) {
+    if (req.has_header("Origin")) {
+      auto origin = req.get_header_value("Origin");
+      // A page in the user's browser must not be able to spend the service's credentials.
+      if (!origin_allowed(origin)) {
+        error_reply(res, 403, "This chat service answers only the Halvera app.");
+        return handled::Handled;
+      }
+      res.set_header("Access-Control-Allow-Origin", origin);
+      res.set_header("Vary", "Origin");
+    }
+    if (req.method != "POST") return handled::Unhandled;
+    bool body_optional = req.path == "/api/chat" && req.has_param("test");
+    if ((!body_optional || has_body(req)) && !is_json_type(req.get_header_value("Content-Type"))) {
+      error_reply(res, 415, "Send the request body as application/json.");
+      return handled::Handled;
+    }
+    return handled::Unhandled;
+  });
+
+  svr.Options(".*", [](const Request &req, Response &res) {
+    res.status = 204;
+    res.set_header("Allow", "GET, POST, OPTIONS");
+    if (!req.has_header("Origin")) return;
+    res.set_header("Access-Control-Allow-Methods", "GET, POST");
+    res.set_header("Access-Control-Allow-Headers", "content-type, accept, x-halvera-experience, authorization");
+    res.set_header("Access-Control-Max-Age", "600");
+    if (req.get_header_value("Access-Control-Request-Private-Network") == "true") {
+      res.set_header("Access-Control-Allow-Private-Network", "true");
+    }
+  });
+
+  svr.Get("/api/chat", [this](const Request &req, Response &res) {
+    if (req.get_param_value("probe") == "1") return handle_probe(req, res);
+    error_reply(res, 400, "Ask for the connection probe with ?probe=1, or POST a chat request.");
+  });
+
+  svr.Post("/api/chat", [this](const Request &req, Response &res) {
+    if (req.has_param("test")) return handle_test(req, res);
+    handle_chat(req, res);
+  });
+
+  svr.Post("/api/local-models/select", [this](const Request &req, Response &res) {
+    auto body = json::parse(req.body, nullptr, false);
+    if (body.is_discarded()) return error_reply(res, 400, "The request body is not valid JSON.");
+    auto reply = m_runtimes.select(body);
+    json_reply(res, reply.status, reply.body);
+  });
+
+  svr.Post("/api/local-runtimes/setup", [this](const Request &req, Response &res) {
+    auto body = json::parse(req.body, nullptr, false);
+    if (body.is_discarded()) return error_reply(res, 400, "The request body is not valid JSON.");
+    auto reply = m_runtimes.setup(body);
+    if (reply.status != 200) log_line("setup failed: " + reply.body.value("error", std::string()));
+    json_reply(res, reply.status, reply.body);
+  });
+
+  svr.set_error_handler([this](const Request &, Response &res) {
+    if (!res.body.empty()) return;
+    std::string reason;
+    switch (res.status) {
+    case 404: reason = "There is nothing at this address."; break;
+    case 405: reason = "This address does not take that method."; break;
+    case 413:
+      reason = "The request is larger than the chat service accepts (" +
+               std::to_string(m_config.limits.max_body_bytes / 1024) + " KiB).";
+      break;
+    case 400: reason = "The request could not be read."; break;
+    default: reason = "The request could not be handled (HTTP " + std::to_string(res.status) + ")."; break;
+    }
+    error_reply(res, res.status, reason);
+  });
+
+  svr.set_exception_handler([](const Request &req, Response &res, std::exception_ptr) {
+    log_line("internal error while answering " + req.method + " " + req.path);
+    error_reply(res, 500, "The chat service met an internal error.");
+  });
+
+  svr.set_logger([](const Request &req, const Response &res) {
+    if (req.path == "/api/chat" && req.method == "POST" && !req.has_param("test")) return; // logged with its outcome
+    log_line(req.method + " " + req.path + " " + std::to_string(res.status));
+  });
+}
+
+void chat_service::handle_probe(const Request &, Response &res) {
+  json connections = json::object();
+  for (auto id : edition_allowed_upstreams()) {
+    const auto *up = m_config.upstream(id);
+    connections[std::string(id)] = up && up->has_credential();
+  }
+  json runtimes = json::object();
+  for (const auto &status : m_runtimes.probe_all()) runtimes[status.id] = status.to_json();
+  json body = {{"credentials", {{"source", "server-env"}, {"connections", std::move(connections)}}},
+               {"runtimes", std::move(runtimes)},
+               {"demo", demo_in_use(m_config)}};
+  if (auto selection = m_runtimes.selection()) {
+    body["localSelection"] = {{"connection", selection->connection}, {"model", selection->model}};
+  }
+  res.set_header("Cache-Control", "no-store");
+  json_reply(res, 200, body);
+}
+
+void chat_service::handle_test(const Request &req, Response &res) {
+  auto id = req.get_param_value("test");
+  const auto *connection = find_connection(id);
+  if (!connection) return json_reply(res, 404, {{"ok", false}, {"reason", "There is no connection of that name."}});
+  std::string label(connection->label);
+  if (!edition_allows_upstream(id)) {
+    return json_reply(res, 403, {{"ok", false}, {"reason", label + " is not used by this edition of Halvera."}});
+  }
+  const auto *up = m_config.upstream(id);
+  if (!up || !up->has_credential()) {
+    return json_reply(res, 200,
+                      {{"ok", false},
+                       {"reason", "No key for " + label + " is set up in the chat service (HALVERA_" +
+                                      environment_stem(id) + "_API_KEY or its configuration file). Until then, "
+                                      "replies come from the offline demo."}});
+  }
+  // The first offered model routed through this connection is the one tried.
+  std::string model;
+  for (auto model_id : edition_offered_models()) {
+    const auto *m = find_model(model_id);
+    for (const auto &r : m->routes) {
+      if (r.upstream == id && model.empty()) model = up->model_name(m->id, r.model);
+    }
+  }
+  auto outcome = test_connection(*up, label, model, m_config.timeouts);
+  log_line("connection test " + std::string(id) + (outcome.ok ? " passed" : " failed"));
+  json body = {{"ok", outcome.ok}};
+  if (outcome.ok) body["model"] = outcome.model;
+  else body["reason"] = outcome.reason;
+  json_reply(res, 200, body);
+}
+
+void chat_service::handle_chat(const Request &req, Response &res) {
+  auto parsed = parse_chat_request(req.body);
+  if (!parsed) return error_reply(res, 400, parsed.error());
+  auto request = std::make_shared<chat_request>(std::move(*parsed));
+  int fd = client_socket(req);
+  res.set_header("Cache-Control", "no-store");
+  res.set_header("X-Accel-Buffering", "no");
+
+  if (m_script) return answer_from_script(*request, fd, res);
+
+  res.set_chunked_content_provider("text/event-stream", [this, request, fd](size_t, httplib::DataSink &sink) {
+    auto started = std::chrono::steady_clock::now();
+    auto state = std::make_shared<stream_state>();
+    disconnect_watch::registration watching(m_watch, fd, state);
+    stream_count counting(m_active_streams);
+    event_sink events([&sink](std::string_view bytes) { return sink.write(bytes.data(), bytes.size()); });
+
+    std::string via = "none";
+    std::string outcome;
+    const auto &model = *find_model(request->model_id);
+    auto route = choose_route(m_config, model);
+    if (m_active_streams.load() > m_config.limits.max_streams) {
+      events.error("failed", "The chat service is answering too many replies at once. Try again in a moment.");
+      outcome = "busy";
+    } else if (route.kind == route_kind::refused) {
+      events.error("refused", route.reason);
+      outcome = "refused";
+    } else if (request->messages.empty()) {
+      events.error("bad-request", "There was nothing to send: the conversation holds no message the assistant can read.");
+      outcome = "bad-request";
+    } else if (route.kind == route_kind::demo) {
+      via = "demo";
+      auto reply = demo_reply(*request);
+      outcome = "complete";
+      for (const auto &piece : demo_pieces(reply)) {
+        events.delta(piece);
+        if (!events.flush() || !wait_while_present(*state, m_config.demo_word_delay_ms)) {
+          outcome = "client-gone";
+          break;
+        }
+      }
+      if (outcome == "complete") {
+        json done = {{"servedModel", k_demo_name}, {"provider", k_demo_name}, {"requestId", request->request_id}};
+        done["usage"] = demo_usage(*request, reply).to_json();
+        events.done(done);
+      }
+    } else {
+      via = route.plan.connection_id;
+      outcome = relay_chat(route.plan, *request, m_config.timeouts, events, *state).status;
+    }
+    if (events.broken() || state->gone()) outcome = "client-gone";
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    log_line("chat " + request->request_id.substr(0, 64) + " model=" + request->model_id + " via=" + via +
+             " outcome=" + outcome + " deltas=" + std::to_string(events.deltas()) + " ms=" + std::to_string(ms));
+    if (outcome == "client-gone") return false;
+    sink.done();
+    return true;
+  });
+}
+
+void chat_service::answer_from_script(const chat_request &request, int fd, Response &res) {
+  const auto *reply = m_script->next(request);
+  if (!reply) return error_reply(res, 500, "The script has no reply for this request.");
+  log_line("chat " + request.request_id.substr(0, 64) + " answered from the script (status " +
+           std::to_string(reply->status) + ")");
+  res.status = reply->status;
+  for (const auto &[name, value] : reply->headers) res.set_header(name, value);
+  if (reply->status == 204 || reply->status == 304) return;
+  if (reply->body) return res.set_content(*reply->body, reply->content_type);
+  res.set_chunked_content_provider(reply->content_type, [this, reply, fd](size_t, httplib::DataSink &sink) {
+    auto state = std::make_shared<stream_state>();
+    disconnect_watch::registration watching(m_watch, fd, state);
+    for (const auto &chunk : reply->chunks) {
+      if (!wait_while_present(*state, chunk.delay_ms)) return false;
+      if (!chunk.bytes.empty() && !sink.write(chunk.bytes.data(), chunk.bytes.size())) return false;
+    }
+    switch (reply->end) {
+    case scripted_end::finish: sink.done(); return true;
+    case scripted_end::close: return false;
+    case scripted_end::stall: wait_while_present(*state, reply->stall_ms); return false;
+    }
+    return false;
+  });
+}
+
+} // namespace halvera::chat

@@ -1,0 +1,58 @@
+#include "url.hpp"
+
+#include <cctype>
+#include <charconv>
+
+namespace halvera::chat {
+
+std::string base_url::origin() const { return scheme + "://" + host + ":" + std::to_string(port); }
+
+bool base_url::is_loopback() const {
+  return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+}
+
+result<base_url> parse_base_url(std::string_view text) {
+  base_url url;
+  auto scheme_end = text.find("://");
+  if (scheme_end == std::string_view::npos) return fail("it needs to start with http:// or https://");
+  url.scheme = std::string(text.substr(0, scheme_end));
+  for (auto &c : url.scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (url.scheme != "http" && url.scheme != "https") {
+    return fail("it needs to start with http:// or https://");
+  }
+  auto rest = text.substr(scheme_end + 3);
+  auto path_start = rest.find('/');
+  auto authority = rest.substr(0, path_start);
+  auto path = path_start == std::string_view::npos ? std::string_view{} : rest.substr(path_start);
+  if (authority.find('@') != std::string_view::npos) {
+    return fail("it must not carry a user name or password; put the key in \"key\" instead");
+  }
+  if (path.find_first_of("?#") != std::string_view::npos) {
+    return fail("it must not carry a query or a fragment");
+  }
+  auto colon = authority.rfind(':');
+  auto host = authority.substr(0, colon);
+  url.port = url.scheme == "https" ? 443 : 80;
+  if (colon != std::string_view::npos) {
+    auto digits = authority.substr(colon + 1);
+    int port = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+    if (ec != std::errc{} || end != digits.data() + digits.size() || port < 1 || port > 65535) {
+      return fail("its port is not a number from 1 to 65535");
+    }
+    url.port = port;
+  }
+  if (host.empty()) return fail("it names no host");
+  for (char c : host) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') {
+      return fail("its host may hold only letters, digits, dots and hyphens");
+    }
+  }
+  url.host = std::string(host);
+  for (auto &c : url.host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  while (!path.empty() && path.back() == '/') path.remove_suffix(1);
+  url.prefix = std::string(path);
+  return url;
+}
+
+} // namespace halvera::chat
