@@ -1,0 +1,59 @@
+// One reply's prompt: the branch under the edition's budget, the persona's preamble in front of
+// the message being answered, and then one de-identification pass over everything that is sent.
+import type { Turn } from '../turns/turn.ts';
+import type { ChatMessage } from '../stream/types.ts';
+import type { EditionProfile, ExperienceMode } from '../../frame/edition.ts';
+import { promptProfileFor, promptTokenBudget } from '../../frame/edition.ts';
+import { deidentifyForProfile, type RedactionEntry, type RedactionParticipant } from '../../privacy/deidentify.ts';
+import { buildBranchMessages, estimateTokens, type TrimReport } from './budget.ts';
+import { personaPreamble, type PromptPersona } from './persona-preamble.ts';
+
+export interface AssembledPrompt {
+  /** De-identified, ready to send. */
+  messages: ChatMessage[];
+  /** Held for the life of the reply, to turn placeholders back into what they replaced. */
+  redactions: RedactionEntry[];
+  trimReport: TrimReport;
+}
+
+export interface AssemblyOptions {
+  /** The active experience: the doctor experience always replaces nicknames too. */
+  experience?: ExperienceMode | null;
+}
+
+export function assembleChatPrompt(
+  turns: readonly Turn[],
+  leafTurnId: string,
+  profile: EditionProfile,
+  participants: readonly RedactionParticipant[],
+  persona: PromptPersona | null,
+  options: AssemblyOptions = {},
+): AssembledPrompt {
+  const preamble = persona ? personaPreamble(persona) : '';
+  const preambleTokens = estimateTokens(preamble);
+
+  let branch: readonly Turn[] = turns;
+  if (persona?.context.conversationMemory === 'fresh') {
+    const leaf = turns.find((turn) => turn.id === leafTurnId);
+    branch = leaf ? [{ ...leaf, parentTurnId: null }] : [];
+  }
+
+  const { messages, trimReport } = buildBranchMessages(branch, {
+    leafTurnId,
+    systemPrompt: null,
+    tokenBudget: promptTokenBudget(profile, preambleTokens),
+  });
+
+  if (preamble !== '') {
+    const leafMessage = messages.find((message) => message.turnId === leafTurnId && message.role === 'user');
+    // With no such message the preamble is not sent, though the budget was still set aside for it.
+    if (leafMessage) {
+      leafMessage.content = `${preamble}\n\n${leafMessage.content}`;
+      trimReport.estimatedTokensSent += preambleTokens;
+    }
+  }
+
+  const redactionProfile = promptProfileFor(profile, options.experience ?? null);
+  const { messages: sent, redactions } = deidentifyForProfile(messages, redactionProfile, participants);
+  return { messages: sent, redactions, trimReport };
+}
