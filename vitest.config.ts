@@ -1,5 +1,5 @@
 import { defineConfig } from 'vitest/config';
-import { defaultChatServiceBase } from './client/vite.config';
+import { defaultChatServiceBase } from './client/vite.config.ts';
 
 export default defineConfig({
   define: {

@@ -3,7 +3,7 @@
 import { createServer, type ViteDevServer } from 'vite';
 import react from '@vitejs/plugin-react';
 import { repoRoot } from './paths';
-import { defaultChatServiceBase } from '../../client/vite.config';
+import { defaultChatServiceBase } from '../../client/vite.config.ts';
 
 export interface ModuleServer {
   origin: string;
