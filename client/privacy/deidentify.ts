@@ -58,7 +58,17 @@ interface RedactionRun {
   list: RedactionEntry[];
   memory: Map<string, string>;
   counters: Record<RedactionKind, number>;
+  /** Entries per kind in the list, kept as they are appended so that no text recounts the list. */
+  entries: Record<RedactionKind, number>;
 }
+
+const zeroCounts = (): Record<RedactionKind, number> => ({
+  'participant-name': 0,
+  email: 0,
+  phone: 0,
+  'identifier-number': 0,
+  date: 0,
+});
 
 interface NameMatcher {
   pattern: RegExp;
@@ -66,24 +76,25 @@ interface NameMatcher {
 }
 
 function startRun(prior: readonly RedactionEntry[]): RedactionRun {
-  const run: RedactionRun = {
-    list: [...prior],
-    memory: new Map(),
-    counters: { 'participant-name': 0, email: 0, phone: 0, 'identifier-number': 0, date: 0 },
-  };
+  const run: RedactionRun = { list: [], memory: new Map(), counters: zeroCounts(), entries: zeroCounts() };
   for (const entry of prior) {
     const key = entry.original.toLowerCase();
     if (!run.memory.has(key)) run.memory.set(key, entry.placeholder);
+    append(run, entry);
   }
   resetCounters(run);
   return run;
 }
 
+function append(run: RedactionRun, entry: RedactionEntry): void {
+  run.list.push(entry);
+  run.entries[entry.kind] += 1;
+}
+
 // Counters restart at each text from what the list holds, safe-identifier entries included, so a
 // number handed out in an earlier message is never handed out again.
 function resetCounters(run: RedactionRun): void {
-  for (const kind of Object.keys(run.counters) as RedactionKind[]) run.counters[kind] = 0;
-  for (const entry of run.list) run.counters[entry.kind] += 1;
+  run.counters = { ...run.entries };
 }
 
 function replaceThroughMemory(run: RedactionRun, kind: RedactionKind, matched: string): string {
@@ -93,7 +104,7 @@ function replaceThroughMemory(run: RedactionRun, kind: RedactionKind, matched: s
   run.counters[kind] += 1;
   const placeholder = placeholderFor(kind, run.counters[kind]);
   run.memory.set(key, placeholder);
-  run.list.push({ kind, original: matched, placeholder });
+  append(run, { kind, original: matched, placeholder });
   return placeholder;
 }
 
@@ -102,7 +113,7 @@ function replaceName(run: RedactionRun, matched: string, safeIdentifier: string 
   const key = matched.toLowerCase();
   if (!run.memory.has(key)) {
     run.memory.set(key, safeIdentifier);
-    run.list.push({ kind: 'participant-name', original: matched, placeholder: safeIdentifier });
+    append(run, { kind: 'participant-name', original: matched, placeholder: safeIdentifier });
   }
   return run.memory.get(key) ?? safeIdentifier;
 }
