@@ -1,3 +1,5 @@
-// The entry module. Boot mounts the client into #root once the frame is in place; until then the
-// page shows the canvas and nothing else.
-export {};
+// The entry module: boot the doctor edition on the desktop host.
+import { buildProfile } from './frame/edition.ts';
+import { boot } from './frame/boot/boot.tsx';
+
+boot(buildProfile);

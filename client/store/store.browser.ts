@@ -10,6 +10,7 @@ import { createMemoryAdapter, systemEnvironment } from './memory-adapter.ts';
 import { createPersistentAdapter, type PersistentStoreAdapter } from './persistent-adapter.ts';
 import { createStorePolicies, type StorePolicies } from './policy.ts';
 import type { MemoryStoreAdapter } from './snapshot.ts';
+import type { SaveStatusSource } from './storage-banner.tsx';
 import { createTemporarySession, type TemporarySession } from './temporary-session.ts';
 import { connectWorkspaceAutosave, type WorkspaceAutosave } from './workspace-autosave.ts';
 
@@ -106,4 +107,16 @@ export function installConsoleRecovery(): void {
 /** The main window's autosave over the page's store; see workspace-autosave.ts. */
 export function connectPageAutosave(board: BoardStore, policy: string): WorkspaceAutosave {
   return connectWorkspaceAutosave(board, { policies: policies(), policy, whenPageLeaves: (flush) => flushWhenPageLeaves(flush) });
+}
+
+const statusSources = new Map<string, SaveStatusSource>();
+
+/** The save status of a policy as a source the storage banner and settings bind to; one per policy. */
+export function saveStatusSource(policy: string): SaveStatusSource {
+  let source = statusSources.get(policy);
+  if (!source) {
+    source = { read: () => readSaveStatus(policy), subscribe: (listener) => subscribeSaveStatus(policy, listener) };
+    statusSources.set(policy, source);
+  }
+  return source;
 }

@@ -1,0 +1,5 @@
+// The atmosphere lab is not part of this build yet: its route loads this module, which shows
+// nothing, so the path, the lazy loading and its fallback are already in place.
+export default function UiLabRoute() {
+  return null;
+}

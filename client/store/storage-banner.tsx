@@ -1,0 +1,65 @@
+// The storage banner: centred at the top of the window above every other layer while the device
+// is not keeping the user's work. Every change of status opens it again.
+import { useState, useSyncExternalStore } from 'react';
+import type { SaveStatusListener } from './save-status.ts';
+import type { SaveStatus } from './snapshot.ts';
+import { COLLAPSE_LABEL, EXPORT_BACKUP_LABEL, REOPEN_TITLE, bannerTextFor } from './storage-banner.ts';
+import './storage-banner.css';
+
+export interface SaveStatusSource {
+  read(): SaveStatus;
+  subscribe(listener: SaveStatusListener): () => void;
+}
+
+export interface StorageBannerProps {
+  status: SaveStatusSource;
+  /** The workspace backup; until it exists the button does nothing. */
+  onExportBackup?: (() => void) | null;
+}
+
+export function useSaveStatus(source: SaveStatusSource): SaveStatus {
+  return useSyncExternalStore(
+    (onChange) => source.subscribe(() => onChange()),
+    () => source.read(),
+    () => source.read(),
+  );
+}
+
+export function StorageBanner({ status: source, onExportBackup = null }: StorageBannerProps) {
+  const status = useSaveStatus(source);
+  const [collapsed, setCollapsed] = useState(false);
+  const [shownFor, setShownFor] = useState(status);
+  // Reset while rendering, not after: a new status is never painted collapsed, not even once.
+  if (shownFor !== status) {
+    setShownFor(status);
+    setCollapsed(false);
+  }
+  const text = bannerTextFor(status);
+  if (!text) return null;
+  return (
+    <div className="storage-banner" role="status" aria-live="polite" data-status={status}>
+      {collapsed ? (
+        <button type="button" className="storage-banner__reopen" title={REOPEN_TITLE} onClick={() => setCollapsed(false)}>
+          <span className="storage-banner__dot" aria-hidden="true" />
+          <span className="storage-banner__label">{text.label}</span>
+        </button>
+      ) : (
+        <div className="storage-banner__card">
+          <span className="storage-banner__mark" aria-hidden="true">!</span>
+          <div className="storage-banner__body">
+            <span className="storage-banner__label">{text.label}</span>
+            <p className="storage-banner__line">{text.line}</p>
+            <div className="storage-banner__actions">
+              <button type="button" className="storage-banner__export" onClick={() => onExportBackup?.()}>
+                {EXPORT_BACKUP_LABEL}
+              </button>
+              <button type="button" className="storage-banner__collapse" onClick={() => setCollapsed(true)}>
+                {COLLAPSE_LABEL}
+              </button>
+            </div>
+          </div>
+        </div>
+      )}
+    </div>
+  );
+}
