@@ -1,0 +1,109 @@
+// Who may ask the service what: the private origin and configured origins only, JSON bodies
+// only, bounded bodies, and a reason with every refusal.
+#include "service_process.hpp"
+#include "test_upstream.hpp"
+
+#include <gtest/gtest.h>
+
+namespace halvera::chat::testing {
+namespace {
+
+using json = nlohmann::json;
+
+class policy : public ::testing::Test {
+protected:
+  void SetUp() override {
+    upstream.answer(test_upstream::streaming({"ok"}, std::chrono::milliseconds(0)));
+    service_setup setup;
+    setup.config = {{"upstreams", {{"eden", {{"baseUrl", upstream.base_url()}, {"key", "sk-policy"}}}}},
+                    {"limits", {{"maxBodyBytes", 4096}}}};
+    setup.args = {"--allow-origin", "http://127.0.0.1:5173"};
+    service = std::make_unique<service_process>(dir.path(), setup);
+    client = service->client();
+  }
+
+  temp_dir dir;
+  test_upstream upstream;
+  std::unique_ptr<service_process> service;
+  std::unique_ptr<httplib::SSLClient> client;
+};
+
+struct exchange {
+  const char *name;
+  std::string method;
+  std::string path;
+  httplib::Headers headers;
+  std::string body;
+  int status;
+  std::string allowed_origin; // expected Access-Control-Allow-Origin, "" for none
+};
+
+TEST_F(policy, origins_content_types_and_bodies_are_answered_as_the_rules_say) {
+  const std::string chat = chat_body("Hello").dump();
+  const httplib::Headers json_type = {{"Content-Type", "application/json"}};
+  auto with = [](httplib::Headers h, std::string name, std::string value) {
+    h.emplace(std::move(name), std::move(value));
+    return h;
+  };
+  const std::vector<exchange> cases = {
+      {"preflight from the private origin", "OPTIONS", "/api/chat",
+       {{"Origin", "halvera://app"}, {"Access-Control-Request-Method", "POST"},
+        {"Access-Control-Request-Headers", "content-type,x-halvera-experience"}},
+       "", 204, "halvera://app"},
+      {"preflight from a configured origin", "OPTIONS", "/api/local-models/select",
+       {{"Origin", "http://127.0.0.1:5173"}, {"Access-Control-Request-Method", "POST"}}, "", 204, "http://127.0.0.1:5173"},
+      {"preflight from a web page", "OPTIONS", "/api/chat",
+       {{"Origin", "https://evil.example"}, {"Access-Control-Request-Method", "POST"}}, "", 403, ""},
+      {"probe from the private origin", "GET", "/api/chat?probe=1", {{"Origin", "halvera://app"}}, "", 200, "halvera://app"},
+      {"probe from a web page", "GET", "/api/chat?probe=1", {{"Origin", "https://evil.example"}}, "", 403, ""},
+      {"chat from a sandboxed page", "POST", "/api/chat", with(json_type, "Origin", "null"), chat, 403, ""},
+      {"chat from a look-alike origin", "POST", "/api/chat", with(json_type, "Origin", "halvera://app.evil"), chat, 403, ""},
+      {"chat without an origin", "POST", "/api/chat", json_type, chat, 200, ""},
+      {"chat as JSON with a charset", "POST", "/api/chat", {{"Content-Type", "application/json; charset=utf-8"}}, chat, 200, ""},
+      {"chat as plain text", "POST", "/api/chat", {{"Content-Type", "text/plain"}}, chat, 415, ""},
+      {"chat as a form", "POST", "/api/chat", {{"Content-Type", "application/x-www-form-urlencoded"}}, chat, 415, ""},
+      {"selection as plain text", "POST", "/api/local-models/select", {{"Content-Type", "text/plain"}}, "{}", 415, ""},
+      {"connection test without a body", "POST", "/api/chat?test=deepseek", {}, "", 403, ""},
+      {"connection test with a text body", "POST", "/api/chat?test=eden", {{"Content-Type", "text/plain"}}, "x", 415, ""},
+      {"malformed chat body", "POST", "/api/chat", json_type, "{\"messages\":[", 400, ""},
+      {"chat body over the limit", "POST", "/api/chat", json_type, std::string(8000, ' ') + chat, 413, ""},
+      {"setup body that is not JSON", "POST", "/api/local-runtimes/setup", json_type, "launch", 400, ""},
+      {"unknown address", "GET", "/api/nothing", {}, "", 404, ""},
+      {"chat without the probe flag", "GET", "/api/chat", {}, "", 400, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    httplib::Request req;
+    req.method = c.method;
+    req.path = c.path;
+    req.headers = c.headers;
+    req.body = c.body;
+    if (!c.body.empty() && !req.has_header("Content-Type")) req.headers.emplace("Content-Type", "");
+    auto res = client->send(req);
+    ASSERT_TRUE(res) << httplib::to_string(res.error());
+    EXPECT_EQ(res->status, c.status) << res->body;
+    EXPECT_EQ(res->get_header_value("Access-Control-Allow-Origin"), c.allowed_origin);
+    if (c.status >= 400) {
+      auto reply = json::parse(res->body, nullptr, false);
+      ASSERT_TRUE(reply.is_object()) << res->body;
+      auto reason = reply.contains("error") ? reply["error"] : reply["reason"];
+      EXPECT_TRUE(reason.is_string() && !reason.get<std::string>().empty()) << res->body;
+    }
+    if (c.method == "OPTIONS" && c.status == 204) {
+      EXPECT_NE(res->get_header_value("Access-Control-Allow-Headers").find("x-halvera-experience"), std::string::npos);
+      EXPECT_NE(res->get_header_value("Access-Control-Allow-Methods").find("POST"), std::string::npos);
+    }
+  }
+  // Only the two chats that were let through reached the upstream.
+  EXPECT_EQ(upstream.requests().size(), 2u);
+}
+
+TEST_F(policy, a_refused_request_leaves_the_upstream_untouched) {
+  httplib::Headers headers = {{"Origin", "https://evil.example"}};
+  auto reply = post_chat(*client, chat_body("Spend my credits"), headers);
+  EXPECT_EQ(reply.status, 403);
+  EXPECT_TRUE(upstream.requests().empty());
+}
+
+} // namespace
+} // namespace halvera::chat::testing
