@@ -1,26 +1,22 @@
 // An inquiry fence holds one JSON object written by the model: every field is checked, trimmed
 // and cut to its limit, and anything that does not fit the shape rejects the whole fence.
-import { inquiryLimits, type InquiryOption, type InquiryQuestion, type PermissionTone } from './types.ts';
+import {
+  inquiryLimits,
+  type InquiryOption,
+  type InquiryQuestion,
+  type PermissionInquiry,
+  type QuestionSetInquiry,
+} from './types.ts';
 
-export interface PermissionDefinition {
-  kind: 'permission';
-  id?: string;
-  prompt: string;
-  acceptLabel: string;
-  declineLabel: string;
-  tone: PermissionTone;
-  reversible: true;
-  detail?: string;
+/** What an inquiry carries before it is issued: no turn, time or state yet. */
+type Unissued<T> = Omit<T, 'id' | 'turnId' | 'issuedAt' | 'state' | 'decidedAt' | 'decidedBy'> & { id?: string };
+
+export type PermissionDefinition = Omit<Unissued<PermissionInquiry>, 'expiresAt'> & {
   /** Already rounded and clamped to the allowed range. */
   expiresInSeconds?: number;
-}
+};
 
-export interface QuestionSetDefinition {
-  kind: 'question-set';
-  id?: string;
-  questions: InquiryQuestion[];
-  title?: string;
-}
+export type QuestionSetDefinition = Unissued<QuestionSetInquiry>;
 
 export type InquiryDefinition = PermissionDefinition | QuestionSetDefinition;
 
