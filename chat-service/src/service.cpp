@@ -10,6 +10,7 @@
 #include <openssl/ssl.h>
 
 #include <chrono>
+#include <sys/socket.h>
 #include <cstdio>
 #include <thread>
 
@@ -160,6 +161,11 @@ void chat_service::install_routes() {
   auto threads = static_cast<std::size_t>(m_config.limits.max_streams) + 32;
   svr.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   svr.set_tcp_nodelay(true);
+  // Address reuse for quick restarts, but never a port shared with a second running service.
+  svr.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   svr.set_read_timeout(15, 0);
   svr.set_write_timeout(30, 0);
   svr.set_keep_alive_timeout(5);

@@ -107,3 +107,22 @@ TEST_F(policy, a_refused_request_leaves_the_upstream_untouched) {
 
 } // namespace
 } // namespace halvera::chat::testing
+
+namespace halvera::chat::testing {
+namespace {
+
+TEST(port, a_second_service_cannot_take_a_port_that_one_already_serves) {
+  temp_dir dir;
+  service_process first(dir.path() / "a", {});
+  service_setup second;
+  second.args = {"--port", std::to_string(first.port())};
+  try {
+    service_process taken(dir.path() / "b", second);
+    FAIL() << "a second service bound port " << first.port();
+  } catch (const std::runtime_error &e) {
+    EXPECT_NE(std::string(e.what()).find("is in use"), std::string::npos) << e.what();
+  }
+}
+
+} // namespace
+} // namespace halvera::chat::testing
