@@ -1,3 +1,4 @@
+import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { SseFrameDecoder, parseSseFrame, readSseFields } from './sse';
 
@@ -115,5 +116,40 @@ describe('cutting decoded text into frames', () => {
       { type: 'delta', text: 'a' },
       { type: 'delta', text: 'b' },
     ]);
+  });
+});
+
+describe('the fast way through delta frames', () => {
+  // The decoder reads the common delta form without the general frame parser; for any text the
+  // result must be what the plain rule gives: normalise CRLF, cut at blank lines, parse each frame.
+  function byTheRule(text: string) {
+    const frames = text.replaceAll('\r\n', '\n').split('\n\n').slice(0, -1);
+    return frames.map(parseSseFrame).filter((e) => e !== null);
+  }
+
+  const pieces = ['a', 'é', '🩺', ' ', '"', '\\', '/', 'b', 'f', 'n', 'r', 't', 'u', '0', '9', 'A', 'f', 'g', '\n', '\r', '\t', '\u0001', '}', '{', ':', ','];
+  const junk = fc.array(fc.constantFrom(...pieces), { maxLength: 16 }).map((p) => p.join(''));
+  const payload = fc.oneof(
+    fc.string({ unit: 'binary', maxLength: 16 }).map((text) => JSON.stringify({ text })),
+    junk.map((text) => `{"text":"${text}"}`),
+    junk.map((text) => `{"text":"${text}","x":1}`),
+  );
+
+  it('gives the same events as the general rule for any delta-like frame', () => {
+    fc.assert(
+      fc.property(fc.array(payload, { minLength: 1, maxLength: 4 }), (payloads) => {
+        const text = payloads.map((p) => `event: delta\ndata: ${p}\n\n`).join('');
+        expect(new SseFrameDecoder().push(text)).toStrictEqual(byTheRule(text));
+      }),
+      { numRuns: 2000 },
+    );
+  });
+
+  it.each([
+    ['escapes are decoded as JSON decodes them', 'event: delta\ndata: {"text":"a\\"b\\\\c\\/d\\n\\u00e9\\ud83e\\ude7a"}\n\n', [{ type: 'delta', text: 'a"b\\c/d\né🩺' }]],
+    ['a malformed escape makes the frame yield nothing', 'event: delta\ndata: {"text":"bad \\x"}\n\n', []],
+    ['a raw control character makes the frame yield nothing', 'event: delta\ndata: {"text":"tab\there"}\n\n', []],
+  ])('%s', (_name, text, events) => {
+    expect(new SseFrameDecoder().push(text)).toStrictEqual(events);
   });
 });

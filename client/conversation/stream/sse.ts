@@ -11,23 +11,69 @@ const frameBreak = '\n\n';
  */
 export class SseFrameDecoder {
   private buffer = '';
+  /** Where the last frame recognised by `deltaFrameAt` ended, after its blank line. */
+  private deltaEnd = 0;
+  /** The next backslash in the buffer at or after the frame being read; -1 when not yet looked for. */
+  private backslashAt = -1;
 
   push(text: string): ChatStreamEvent[] {
-    let buffer = this.buffer + text;
+    let buffer = this.buffer.length === 0 ? text : this.buffer + text;
     // Over the whole buffer, not the chunk: a CR at the end of one chunk and its LF at the start
     // of the next must still make one line break. A lone CR is not a break at all.
-    if (buffer.includes('\r\n')) buffer = buffer.replaceAll('\r\n', '\n');
+    if (buffer.includes('\r') && buffer.includes('\r\n')) buffer = buffer.replaceAll('\r\n', '\n');
     const events: ChatStreamEvent[] = [];
+    this.backslashAt = -1;
     let start = 0;
-    let end = buffer.indexOf(frameBreak);
-    while (end !== -1) {
+    for (;;) {
+      const text = this.deltaFrameAt(buffer, start);
+      if (text !== null) {
+        events.push({ type: 'delta', text });
+        start = this.deltaEnd;
+        continue;
+      }
+      const end = buffer.indexOf(frameBreak, start);
+      if (end === -1) break;
       const event = parseSseFrame(buffer.slice(start, end));
       if (event) events.push(event);
       start = end + frameBreak.length;
-      end = buffer.indexOf(frameBreak, start);
     }
     this.buffer = start === 0 ? buffer : buffer.slice(start);
     return events;
+  }
+
+  /** The text of the delta frame starting at `start`, when it has the common form. */
+  private deltaFrameAt(text: string, start: number): string | null {
+    deltaFrame.lastIndex = start;
+    if (!deltaFrame.test(text)) return null;
+    this.deltaEnd = deltaFrame.lastIndex;
+    const from = start + deltaOpening.length;
+    // The frame ends with the closing quote, "}", and the blank line.
+    const closingQuote = this.deltaEnd - 4;
+    if (this.nextBackslash(text, from) > closingQuote) return text.slice(from, closingQuote);
+    // The match admitted only JSON's own escapes, each complete, so they are decoded as they stand.
+    let decoded = '';
+    let piece = from;
+    for (let at = this.backslashAt; at < closingQuote; at = this.nextBackslash(text, piece)) {
+      const escaped = text.charCodeAt(at + 1);
+      decoded += text.slice(piece, at);
+      if (escaped === 0x75) {
+        decoded += String.fromCharCode(Number.parseInt(text.slice(at + 2, at + 6), 16));
+        piece = at + 6;
+      } else {
+        decoded += unescaped(escaped);
+        piece = at + 2;
+      }
+    }
+    return decoded + text.slice(piece, closingQuote);
+  }
+
+  /** The first backslash at or after `from`; looked up only forward, so one pass over the buffer. */
+  private nextBackslash(text: string, from: number): number {
+    if (this.backslashAt < from) {
+      const at = text.indexOf('\\', from);
+      this.backslashAt = at === -1 ? Infinity : at;
+    }
+    return this.backslashAt;
   }
 
   /** The text still waiting for its blank line. */
@@ -37,7 +83,9 @@ export class SseFrameDecoder {
 }
 
 function isBlank(line: string): boolean {
-  return line.trim() === '';
+  // Most lines start with a field name, and those are never blank.
+  const first = line.charCodeAt(0);
+  return line.length === 0 || ((first <= 0x20 || first === 0xa0 || first > 0x7f) && line.trim() === '');
 }
 
 export interface SseFields {
@@ -50,7 +98,12 @@ export interface SseFields {
 export function readSseFields(frame: string): SseFields {
   let event: string | null = null;
   let data: string | null = null;
-  for (const line of frame.split('\n')) {
+  let from = 0;
+  while (from <= frame.length) {
+    let to = frame.indexOf('\n', from);
+    if (to === -1) to = frame.length;
+    const line = frame.slice(from, to);
+    from = to + 1;
     if (line.startsWith(':') || isBlank(line)) continue;
     if (line.startsWith('event:')) {
       event = line.slice(6).trim();
@@ -61,6 +114,33 @@ export function readSseFields(frame: string): SseFields {
   }
   return { event, data };
 }
+
+// Nearly every frame of a reply is a delta written as {"text":"..."} on one data line. Such a
+// frame is recognised in place, blank line included, by one anchored match that admits exactly a
+// valid JSON string. Line feeds are control characters, which the match does not admit inside the
+// string, so it never runs past the frame's own blank line. Everything else (other spacing,
+// further fields, a malformed escape) takes the general way; both ways give the same event.
+const deltaOpening = 'event: delta\ndata: {"text":"';
+
+/** The character a one-letter JSON escape stands for. */
+function unescaped(letter: number): string {
+  switch (letter) {
+    case 0x62:
+      return '\b';
+    case 0x66:
+      return '\f';
+    case 0x6e:
+      return '\n';
+    case 0x72:
+      return '\r';
+    case 0x74:
+      return '\t';
+    default:
+      // The quote, the backslash and the solidus stand for themselves.
+      return String.fromCharCode(letter);
+  }
+}
+const deltaFrame = /event: delta\ndata: \{"text":"(?:[^"\\\u0000-\u001f]|\\(?:["\\/bfnrt]|u[0-9A-Fa-f]{4}))*"\}\n\n/y;
 
 /** One frame (without its closing blank line) to at most one event. */
 export function parseSseFrame(frame: string): ChatStreamEvent | null {

@@ -169,6 +169,12 @@ describe('letting go of the body', () => {
     expect(body.released()).toBe(true);
   });
 
+  it('pulls made without waiting for each other still get the events in order', async () => {
+    const stream = streamChat(request, { fetchImpl: bodyOf([delta('a') + delta('b'), delta('c'), done]).fetchImpl });
+    const results = await Promise.all([stream.next(), stream.next(), stream.next(), stream.next(), stream.next()]);
+    expect(results.map((r) => (r.done ? 'end' : r.value.type === 'delta' ? r.value.text : r.value.type))).toStrictEqual(['a', 'b', 'c', 'done', 'end']);
+  });
+
   it('a consumer that stops pulling releases the body', async () => {
     const body = bodyOf([delta('a'), delta('b'), delta('c'), done]);
     for await (const event of streamChat(request, { fetchImpl: body.fetchImpl })) {

@@ -49,16 +49,69 @@ export function httpFailure(status: number, statusText: string): ChatErrorEvent 
   return { type: 'error', kind, reason: `HTTP ${status} ${statusText}`.trimEnd() };
 }
 
+/** The events of one reply, pulled one at a time; `return` lets go of the response body. */
+export interface ChatEventStream extends AsyncIterableIterator<ChatStreamEvent> {
+  return(): Promise<IteratorResult<ChatStreamEvent, undefined>>;
+}
+
 export interface ChatStreamClient {
-  streamChat(request: ChatRequest, options?: StreamChatOptions): AsyncGenerator<ChatStreamEvent, void, undefined>;
+  streamChat(request: ChatRequest, options?: StreamChatOptions): ChatEventStream;
   collectChatReply(request: ChatRequest, options?: CollectChatReplyOptions): Promise<ChatOutcome>;
 }
 
+/**
+ * Hands out the events of each chunk one by one. The network is read a chunk at a time, but a
+ * reply is hundreds of thousands of small events, so those already decoded are handed out without
+ * another trip through the reading machinery.
+ */
+function eventsOf(batches: AsyncGenerator<ChatStreamEvent[], void, undefined>): ChatEventStream {
+  let queue: ChatStreamEvent[] = [];
+  let index = 0;
+  let finished = false;
+  let pulling: Promise<IteratorResult<ChatStreamEvent, undefined>> | null = null;
+  const ended: IteratorResult<ChatStreamEvent, undefined> = Object.freeze({ value: undefined, done: true });
+
+  const stream: ChatEventStream = {
+    [Symbol.asyncIterator]: () => stream,
+    next() {
+      if (pulling) return pulling.then(() => stream.next());
+      if (index < queue.length) return Promise.resolve({ value: queue[index++]!, done: false });
+      if (finished) return Promise.resolve(ended);
+      pulling = batches.next().then(
+        (batch) => {
+          pulling = null;
+          if (batch.done) {
+            finished = true;
+            return ended;
+          }
+          queue = batch.value;
+          index = 0;
+          return stream.next();
+        },
+        (error: unknown) => {
+          pulling = null;
+          finished = true;
+          throw error;
+        },
+      );
+      return pulling;
+    },
+    async return() {
+      finished = true;
+      queue = [];
+      await batches.return(undefined);
+      return ended;
+    },
+  };
+  return stream;
+}
+
 export function createChatStreamClient(defaultFetch: FetchLike): ChatStreamClient {
-  async function* streamChat(
+  /** The reply as batches of events, one batch per chunk that completed at least one frame. */
+  async function* eventBatches(
     request: ChatRequest,
-    options: StreamChatOptions = {},
-  ): AsyncGenerator<ChatStreamEvent, void, undefined> {
+    options: StreamChatOptions,
+  ): AsyncGenerator<ChatStreamEvent[], void, undefined> {
     const { signal } = options;
     const fetchImpl = options.fetchImpl ?? defaultFetch;
     let response: Response;
@@ -72,20 +125,30 @@ export function createChatStreamClient(defaultFetch: FetchLike): ChatStreamClien
     } catch (error) {
       // A cancelled request is the caller's own doing: let it surface as such.
       if (signal?.aborted) throw error;
-      yield { type: 'error', kind: 'failed', reason: failureMessage(error) };
+      yield [{ type: 'error', kind: 'failed', reason: failureMessage(error) }];
       return;
     }
     if (!response.ok || response.body === null) {
       const failure = httpFailure(response.status, response.statusText);
       void response.body?.cancel().catch(() => undefined);
-      yield failure;
+      yield [failure];
       return;
     }
 
     const reader = response.body.getReader();
+    let released = false;
+    const release = async () => {
+      if (released) return;
+      released = true;
+      try {
+        await reader.cancel();
+      } catch {
+        // The body is being let go either way.
+      }
+    };
     // Not every request function ties the body to the signal (an in-process handler's stream does
     // not), so cancelling the signal also cancels the reader, which ends the pending read.
-    const onAbort = () => void reader.cancel().catch(() => undefined);
+    const onAbort = () => void release();
     signal?.addEventListener('abort', onAbort, { once: true });
     const utf8 = new TextDecoder('utf-8');
     const frames = new SseFrameDecoder();
@@ -94,20 +157,26 @@ export function createChatStreamClient(defaultFetch: FetchLike): ChatStreamClien
       for (;;) {
         const chunk = await reader.read();
         if (chunk.done) return;
-        for (const event of frames.push(utf8.decode(chunk.value, { stream: true }))) {
-          yield event;
-          // The first terminal event ends the reply; whatever follows it is not read.
-          if (event.type !== 'delta') return;
+        const events = frames.push(utf8.decode(chunk.value, { stream: true }));
+        if (events.length === 0) continue;
+        // The first terminal event ends the reply; whatever follows it, even in this chunk, is
+        // dropped and the body let go before the event is handed on.
+        const terminal = events.findIndex((event) => event.type !== 'delta');
+        if (terminal !== -1) {
+          await release();
+          yield events.slice(0, terminal + 1);
+          return;
         }
+        yield events;
       }
     } finally {
       signal?.removeEventListener('abort', onAbort);
-      try {
-        await reader.cancel();
-      } catch {
-        // The body is being let go either way.
-      }
+      await release();
     }
+  }
+
+  function streamChat(request: ChatRequest, options: StreamChatOptions = {}): ChatEventStream {
+    return eventsOf(eventBatches(request, options));
   }
 
   async function collectChatReply(request: ChatRequest, options: CollectChatReplyOptions = {}): Promise<ChatOutcome> {

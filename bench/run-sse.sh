@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# SSE decoding throughput of the chat stream client against eventsource-parser, and the memory
+# each keeps while a long stream is read. Writes bench/results/sse.md.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$ROOT"
+
+npx vite build --config bench/sse/vite.config.ts >/dev/null
+figures=$(node --expose-gc bench/.scratch/sse/sse-bench.mjs)
+
+mkdir -p bench/results
+{
+  echo "# SSE decoding: \`streamChat\` against eventsource-parser"
+  echo
+  echo "- command: \`bash bench/run-sse.sh\` (also run by \`./halvera bench\`)"
+  echo "- machine: $(nproc) logical CPUs, $(lscpu | sed -n 's/^Model name:[[:space:]]*//p' | head -1), Node $(node --version)"
+  echo "- date: $(date -u +%Y-%m-%d)"
+  echo
+  echo "$figures"
+  echo
+  cat <<'NOTE'
+Both sides read the same chunks through a response body, decode UTF-8 in streaming mode and
+turn every payload's JSON into its text. `streamChat` hands each event to a `for await`
+consumer; eventsource-parser calls a synchronous callback. The decoder recognises the common
+delta frame ({"text":"..."} on one data line) in place with one anchored match, decoding
+escaped text with the JSON parser on the string literal alone; every other frame goes through
+the general frame parser, and a property test holds the two ways to the same events. Only the
+unfinished tail of the stream is buffered, which is why the kept heap does not grow with it.
+NOTE
+} > bench/results/sse.md
+cat bench/results/sse.md

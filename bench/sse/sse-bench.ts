@@ -1,0 +1,222 @@
+// SSE decoding throughput of `streamChat` against eventsource-parser, fed the same chunks through
+// the same kind of response body. Both sides decode UTF-8 and parse the JSON of every payload;
+// the decoded text is counted, not kept, so that memory shows what the decoders themselves keep.
+import { createParser } from 'eventsource-parser';
+import peerPackage from 'eventsource-parser/package.json' with { type: 'json' };
+import { createChatStreamClient } from '../../client/conversation/stream/stream';
+import type { ChatRequest, FetchLike } from '../../client/conversation/stream/types';
+
+const peerVersion: string = peerPackage.version;
+const MiB = 1024 * 1024;
+const requestedBytes = Number(process.env.SSE_BENCH_MB ?? 50) * MiB;
+const rounds = Number(process.env.SSE_BENCH_ROUNDS ?? 9);
+
+/** A small seeded generator (mulberry32), so both sides and every run see the same stream. */
+function seeded(seed: number): () => number {
+  let a = seed >>> 0;
+  return () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = a;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+const words = ['the', 'patient', 'reports', 'mild', 'dyspnoea', 'on', 'exertion,', 'no', 'chest', 'pain;', 'consider', 'é', 'Ø', '—', '🩺', 'follow-up', 'in', '2', 'weeks.', '\n', '"quoted"', 'and', 'a', 'table |', '|---|'];
+
+/** About 1 MiB of delta frames, as a chat service would write them, to be cycled through. */
+function frameTemplate(): Uint8Array {
+  const random = seeded(7);
+  const parts: string[] = [];
+  let size = 0;
+  while (size < MiB) {
+    let text = '';
+    const count = 1 + Math.floor(random() * 8);
+    for (let i = 0; i < count; i++) text += (i ? ' ' : '') + words[Math.floor(random() * words.length)];
+    const frame = `event: delta\ndata: ${JSON.stringify({ text })}\n\n`;
+    parts.push(frame);
+    size += Buffer.byteLength(frame);
+  }
+  return new TextEncoder().encode(parts.join(''));
+}
+
+const template = frameTemplate();
+// Whole repetitions of the template, so that every stream ends on a frame boundary.
+const wholeTemplates = (bytes: number) => Math.ceil(bytes / template.length) * template.length;
+const streamBytes = wholeTemplates(requestedBytes);
+const doneFrame = new TextEncoder().encode('event: done\ndata: {"servedModel":"bench","provider":"bench"}\n\n');
+
+/** Chunks of 1 to 64 KiB cut from the endless repetition of the template, then the done frame. */
+function* chunks(requested: number, seed: number): Generator<Uint8Array> {
+  const totalBytes = wholeTemplates(requested);
+  const random = seeded(seed);
+  let sent = 0;
+  let offset = 0;
+  while (sent < totalBytes) {
+    const size = Math.min(1024 + Math.floor(random() * 63 * 1024), totalBytes - sent);
+    if (offset + size <= template.length) {
+      yield template.subarray(offset, offset + size);
+    } else {
+      const chunk = new Uint8Array(size);
+      const head = template.length - offset;
+      chunk.set(template.subarray(offset), 0);
+      chunk.set(template.subarray(0, size - head), head);
+      yield chunk;
+    }
+    offset = (offset + size) % template.length;
+    sent += size;
+  }
+  yield doneFrame;
+}
+
+interface Probe {
+  /** Called every few MiB with the bytes read so far. */
+  onProgress?: (bytes: number) => void;
+}
+
+function bodyFor(totalBytes: number, probe: Probe): Response {
+  const source = chunks(totalBytes, 11);
+  let read = 0;
+  let nextMark = 5 * MiB;
+  return new Response(
+    new ReadableStream<Uint8Array>(
+      {
+        pull(controller) {
+          const next = source.next();
+          if (next.done) return controller.close();
+          read += next.value.length;
+          if (probe.onProgress && read >= nextMark) {
+            nextMark += 5 * MiB;
+            probe.onProgress(read);
+          }
+          controller.enqueue(next.value);
+        },
+      },
+      { highWaterMark: 0 },
+    ),
+  );
+}
+
+const request: ChatRequest = { messages: [{ role: 'user', content: 'bench' }], modelId: 'gemini_eu', requestId: 'req-bench' };
+
+async function runStreamChat(totalBytes: number, probe: Probe = {}): Promise<{ deltas: number; chars: number }> {
+  const fetchImpl: FetchLike = async () => bodyFor(totalBytes, probe);
+  const { streamChat } = createChatStreamClient(fetchImpl);
+  let deltas = 0;
+  let chars = 0;
+  for await (const event of streamChat(request, { endpoint: 'memory:' })) {
+    if (event.type === 'delta') {
+      deltas++;
+      chars += event.text.length;
+    }
+  }
+  return { deltas, chars };
+}
+
+async function runEventsourceParser(totalBytes: number, probe: Probe = {}): Promise<{ deltas: number; chars: number }> {
+  const reader = bodyFor(totalBytes, probe).body!.getReader();
+  const utf8 = new TextDecoder('utf-8');
+  let deltas = 0;
+  let chars = 0;
+  let finished = false;
+  const parser = createParser({
+    onEvent(event) {
+      if (finished) return;
+      const payload: unknown = JSON.parse(event.data);
+      if (event.event === 'delta' && payload && typeof payload === 'object' && typeof (payload as { text?: unknown }).text === 'string') {
+        deltas++;
+        chars += (payload as { text: string }).text.length;
+      } else if (event.event === 'done') {
+        finished = true;
+      }
+    },
+  });
+  try {
+    while (!finished) {
+      const chunk = await reader.read();
+      if (chunk.done) break;
+      parser.feed(utf8.decode(chunk.value, { stream: true }));
+    }
+  } finally {
+    await reader.cancel();
+  }
+  return { deltas, chars };
+}
+
+const gc = (globalThis as { gc?: () => void }).gc;
+
+async function timed(run: (bytes: number) => Promise<{ deltas: number; chars: number }>) {
+  gc?.();
+  const start = process.hrtime.bigint();
+  const result = await run(streamBytes);
+  const seconds = Number(process.hrtime.bigint() - start) / 1e9;
+  return { ...result, seconds, mibPerSecond: streamBytes / MiB / seconds };
+}
+
+/** Heap kept after a full collection at every 5 MiB mark: flat if only the unfinished tail is kept. */
+async function retainedHeap(run: (bytes: number, probe: Probe) => Promise<unknown>, totalBytes: number) {
+  if (!gc) return null;
+  const samples: { mib: number; heapMiB: number }[] = [];
+  gc();
+  const base = process.memoryUsage().heapUsed;
+  await run(totalBytes, {
+    onProgress(bytes) {
+      gc();
+      samples.push({ mib: Math.round(bytes / MiB), heapMiB: (process.memoryUsage().heapUsed - base) / MiB });
+    },
+  });
+  return samples;
+}
+
+const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
+const fixed = (value: number, digits = 1) => value.toFixed(digits);
+
+function heapLine(samples: { mib: number; heapMiB: number }[] | null): string {
+  if (!samples || samples.length === 0) return 'not measured (run node with --expose-gc)';
+  const values = samples.map((s) => s.heapMiB);
+  return `${fixed(Math.min(...values), 3)} to ${fixed(Math.max(...values), 3)} MiB over ${samples.length} marks (at ${samples[0]!.mib} MiB: ${fixed(values[0]!, 3)}; at ${samples.at(-1)!.mib} MiB: ${fixed(values.at(-1)!, 3)})`;
+}
+
+async function main() {
+  // Warm both sides up before measuring.
+  await runStreamChat(8 * MiB);
+  await runEventsourceParser(8 * MiB);
+
+  const ours: number[] = [];
+  const peer: number[] = [];
+  const ratios: number[] = [];
+  let check = '';
+  // Rounds alternate between the two, so that a busy moment of the machine falls on both.
+  for (let round = 0; round < rounds; round++) {
+    const a = await timed(runStreamChat);
+    const b = await timed(runEventsourceParser);
+    if (a.deltas !== b.deltas || a.chars !== b.chars) {
+      throw new Error(`the two decoders disagree: ${a.deltas}/${a.chars} deltas/chars against ${b.deltas}/${b.chars}`);
+    }
+    check = `${a.deltas} delta events, ${a.chars} characters of text`;
+    ours.push(a.mibPerSecond);
+    peer.push(b.mibPerSecond);
+    ratios.push(a.mibPerSecond / b.mibPerSecond);
+  }
+  const memoryOurs = await retainedHeap(runStreamChat, streamBytes);
+  const memoryPeer = await retainedHeap(runEventsourceParser, streamBytes);
+
+  const lines = [
+    `- stream: ${fixed(streamBytes / MiB, 2)} MiB of delta frames in chunks of 1 to 64 KiB (${check}), then one done frame`,
+    `- rounds: ${rounds}, alternating; figures are medians`,
+    '',
+    '| decoder | MiB/s (median) | all rounds |',
+    '|---|---|---|',
+    `| \`streamChat\` (fetch body → TextDecoder → SseFrameDecoder → events) | ${fixed(median(ours))} | ${ours.map((v) => fixed(v)).join(', ')} |`,
+    `| eventsource-parser ${peerVersion} (same body → TextDecoder → parser → JSON.parse) | ${fixed(median(peer))} | ${peer.map((v) => fixed(v)).join(', ')} |`,
+    '',
+    `- throughput ratio: ${fixed(median(ratios), 2)} (median of the per-round ratios; goal at least 1.5)`,
+    `- heap kept after a full collection, measured every 5 MiB while the stream is read:`,
+    `  - \`streamChat\`: ${heapLine(memoryOurs)}`,
+    `  - eventsource-parser: ${heapLine(memoryPeer)}`,
+  ];
+  console.log(lines.join('\n'));
+}
+
+await main();
