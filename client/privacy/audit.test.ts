@@ -18,10 +18,17 @@ import {
   turnSupersededEvent,
   type Approval,
   type AuditEvent,
+  type AuditTrail,
+  type Outbox,
   type ToolItem,
   type ToolRun,
+  type ToolRunStore,
 } from './audit.ts';
 import type { ServedModelRecord } from '../conversation/turns/turn.ts';
+import type { StoreAdapter } from '../store/snapshot.ts';
+
+// Every store adapter keeps the trail and the outbox: the type check fails if the two drift apart.
+const _adaptersKeepTheContract: StoreAdapter extends Outbox & AuditTrail & ToolRunStore ? true : never = true;
 
 const now = Date.UTC(2025, 2, 5, 9, 30);
 const iso = '2025-03-05T09:30:00.000Z';
