@@ -91,47 +91,48 @@ export const rovoraProfile: EditionProfile = deepFreeze({
   redaction: { required: true, redactNicknames: true },
 } satisfies EditionProfile);
 
-export const starterProfile: EditionProfile = deepFreeze({
-  edition: 'consumer',
-  inference: {
-    offeredModels: starterModels,
-    allowedUpstreams: starterUpstreams,
-    caller: 'proxy',
-    credentialSource: 'caller-supplied',
-    pinnedModelIds: [],
-    fallbacksAllowed: true,
-  },
-  clinical: {
-    apparatus: { kind: 'none', systemPrompt: null },
-    audit: 'none',
-    contextTokenBudget: 24000,
-    realPatientData: false,
-    aiDisclosure: { ...disclosure },
-  },
-  store: 'memory-incognito',
-  redaction: { required: false, waivedBecause: starterWaiver },
-} satisfies EditionProfile);
+/** The consumer edition's two profiles differ only in their lists, their store and their waiver. */
+function consumerProfile(lists: {
+  offeredModels: readonly ModelId[];
+  allowedUpstreams: readonly ConnectionId[];
+  store: StorePolicy;
+  waivedBecause: string;
+}): EditionProfile {
+  return deepFreeze({
+    edition: 'consumer',
+    inference: {
+      offeredModels: lists.offeredModels,
+      allowedUpstreams: lists.allowedUpstreams,
+      caller: 'proxy',
+      credentialSource: 'caller-supplied',
+      pinnedModelIds: [],
+      fallbacksAllowed: true,
+    },
+    clinical: {
+      apparatus: { kind: 'none', systemPrompt: null },
+      audit: 'none',
+      contextTokenBudget: 24000,
+      realPatientData: false,
+      aiDisclosure: { ...disclosure },
+    },
+    store: lists.store,
+    redaction: { required: false, waivedBecause: lists.waivedBecause },
+  });
+}
 
-export const developerProfile: EditionProfile = deepFreeze({
-  edition: 'consumer',
-  inference: {
-    offeredModels: [...starterModels, 'local_chat'],
-    allowedUpstreams: [...starterUpstreams, 'mlx-native', 'ollama', 'lmstudio'],
-    caller: 'proxy',
-    credentialSource: 'caller-supplied',
-    pinnedModelIds: [],
-    fallbacksAllowed: true,
-  },
-  clinical: {
-    apparatus: { kind: 'none', systemPrompt: null },
-    audit: 'none',
-    contextTokenBudget: 24000,
-    realPatientData: false,
-    aiDisclosure: { ...disclosure },
-  },
+export const starterProfile: EditionProfile = consumerProfile({
+  offeredModels: starterModels,
+  allowedUpstreams: starterUpstreams,
+  store: 'memory-incognito',
+  waivedBecause: starterWaiver,
+});
+
+export const developerProfile: EditionProfile = consumerProfile({
+  offeredModels: [...starterModels, 'local_chat'],
+  allowedUpstreams: [...starterUpstreams, 'mlx-native', 'ollama', 'lmstudio'],
   store: 'indexeddb-development',
-  redaction: { required: false, waivedBecause: developerWaiver },
-} satisfies EditionProfile);
+  waivedBecause: developerWaiver,
+});
 
 /** The profile this build installs at the root. */
 export const buildProfile: EditionProfile = rovoraProfile;
