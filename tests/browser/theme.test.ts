@@ -1,18 +1,18 @@
 // The theme in real Chromium: the entry document's first paint, the system preference followed
 // live, every holder on the page kept in step, and storage that the browser refuses.
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { tmpdir } from 'node:os';
-import { extname, join, normalize } from 'node:path';
+import { join } from 'node:path';
 import react from '@vitejs/plugin-react';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
 import { build, type Rollup } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchChromium } from '../support/chromium';
 import { startEmbeddedServer, type EmbeddedServer } from '../support/embedded-server';
-import { buildDir, repoRoot } from '../support/paths';
+import { repoRoot } from '../support/paths';
 
 const dark = 'rgb(20, 20, 22)';
 const light = 'rgb(247, 247, 247)';
@@ -204,37 +204,13 @@ describe('the theme state and the theme control', () => {
   });
 });
 
-/**
- * The entry document as the host serves it. The development server over the embedded table gives
- * the host's own bytes and security policy; until it is built, the client build is served as is.
- */
-async function startEntryServer(): Promise<EmbeddedServer> {
-  if (existsSync(join(buildDir, 'host/halvera-devserver'))) return startEmbeddedServer();
-  const outDir = mkdtempSync(join(tmpdir(), 'halvera-dist-'));
-  await build({ configFile: join(repoRoot, 'client/vite.config.ts'), mode: 'production', logLevel: 'error', build: { outDir, emptyOutDir: true } });
-  const types: Record<string, string> = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.woff2': 'font/woff2', '.woff': 'font/woff' };
-  const server = createServer((req, res) => {
-    const path = normalize(decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname)).replace(/^(\.\.[/\\])+/, '');
-    let file = join(outDir, path);
-    if (!file.startsWith(outDir) || !existsSync(file) || path.endsWith('/')) file = join(outDir, 'index.html');
-    res.writeHead(200, { 'content-type': types[extname(file)] ?? 'application/octet-stream' }).end(readFileSync(file));
-  });
-  const origin = await listen(server);
-  return {
-    origin,
-    async stop() {
-      await close(server);
-      rmSync(outDir, { recursive: true, force: true });
-    },
-  };
-}
-
 describe('the entry document before the first paint', () => {
   let entry: EmbeddedServer;
   let browser: Browser;
 
   beforeAll(async () => {
-    entry = await startEntryServer();
+    // The host's own bytes and security policy, so the inline script runs only if its hash holds.
+    entry = await startEmbeddedServer();
     browser = await launchChromium();
   });
 
@@ -290,6 +266,19 @@ describe('the entry document before the first paint', () => {
       return `rgb(${r}, ${g}, ${b})`;
     }, [...shot]);
     expect(pixel).toBe(background);
+    await context.close();
+  });
+
+  it('once the client has started, the stored theme still holds', async () => {
+    const context = await browser.newContext({ colorScheme: 'light' });
+    const page = await context.newPage();
+    const errors: string[] = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    await page.goto(entry.origin + '/');
+    await page.evaluate(() => localStorage.setItem('pocketparley:theme', 'dark'));
+    await page.reload({ waitUntil: 'networkidle' });
+    expect(await page.evaluate(() => [document.documentElement.getAttribute('data-theme'), getComputedStyle(document.body).backgroundColor])).toStrictEqual(['dark', dark]);
+    expect(errors).toStrictEqual([]);
     await context.close();
   });
 
