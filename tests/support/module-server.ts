@@ -20,7 +20,11 @@ export async function startModuleServer(): Promise<ModuleServer> {
     plugins: [react()],
     define: { __HALVERA_CHAT_SERVICE_BASE__: JSON.stringify(defaultChatServiceBase) },
     server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false, watch: null },
-    optimizeDeps: { noDiscovery: true, include: [] },
+    // React ships CommonJS; pre-bundling it lets suites render components through loadModules.
+    optimizeDeps: {
+      noDiscovery: true,
+      include: ['react', 'react/jsx-runtime', 'react/jsx-dev-runtime', 'react-dom', 'react-dom/client'],
+    },
   });
   await server.listen();
   const address = server.httpServer?.address();
