@@ -6,7 +6,9 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -84,9 +86,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::thread stopper([&server, stop_signals] {
+    std::atomic<bool> listen_ended{false};
+    std::thread stopper([&server, &listen_ended, stop_signals] {
         int received = 0;
         sigwait(&stop_signals, &received);
+        // The signal may come before the accept loop has started (even before the line below is
+        // printed), and a stop() made then is forgotten by the loop: wait for it to run.
+        while (!server.is_running() && !listen_ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         server.stop();
     });
 
@@ -94,6 +100,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     const bool listened = server.listen_after_bind();
+    listen_ended = true;
     // When the server ended on its own, wake the stopper with the signal it waits for.
     pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();

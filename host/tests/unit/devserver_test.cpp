@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -31,19 +32,36 @@ struct http_response {
     std::string body;
 };
 
+// `stalled`: the server starts with a stop signal already waiting for it and with its standard
+// output full, so that it is held up just before it prints its line while the signal is taken.
+enum class start { normal, stalled };
+
 class devserver {
 public:
-    devserver() {
+    explicit devserver(start how = start::normal) {
         int out[2];
         if (::pipe(out) != 0) return;
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        if (how == start::stalled) {
+            fill_pipe(out[1]);
+            // Blocked from the first instruction on, the signal waits instead of killing it.
+            sigset_t blocked;
+            sigemptyset(&blocked);
+            sigaddset(&blocked, SIGTERM);
+            posix_spawnattr_setsigmask(&attributes, &blocked);
+            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+        }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         char* argv[] = {const_cast<char*>(HALVERA_DEVSERVER), const_cast<char*>("--port"), const_cast<char*>("0"),
                         nullptr};
-        if (posix_spawn(&m_pid, HALVERA_DEVSERVER, &actions, nullptr, argv, environ) != 0) m_pid = -1;
+        if (posix_spawn(&m_pid, HALVERA_DEVSERVER, &actions, &attributes, argv, environ) != 0) m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        if (how == start::stalled && m_pid > 0) ::kill(m_pid, SIGTERM);
         ::close(out[1]);
         m_stdout = out[0];
     }
@@ -86,6 +104,17 @@ public:
     }
 
 private:
+    // Fills the pipe (with no line breaks) so that the next write to it blocks until it is read.
+    static void fill_pipe(int fd) {
+        ::fcntl(fd, F_SETPIPE_SZ, 4096);
+        const int flags = ::fcntl(fd, F_GETFL);
+        ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+        const std::string filler(4096, 'x');
+        while (::write(fd, filler.data(), filler.size()) > 0) {
+        }
+        ::fcntl(fd, F_SETFL, flags);
+    }
+
     pid_t m_pid = -1;
     int m_stdout = -1;
 };
@@ -159,6 +188,16 @@ TEST(Devserver, serves_the_embedded_table_with_the_hosts_policy_and_stops_cleanl
         break;
     }
 
+    EXPECT_EQ(server.stop(), 0);
+}
+
+TEST(Devserver, a_stop_signal_that_arrives_while_it_is_still_starting_ends_it_once_it_listens) {
+    // A stop taken before the accept loop runs must not be lost: a harness that gives up on a
+    // server right after starting it would otherwise wait for it forever.
+    devserver server(start::stalled);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::string output = server.first_line();  // drains the filler, then the line
+    EXPECT_THAT(output, ::testing::HasSubstr("listening on http://127.0.0.1:"));
     EXPECT_EQ(server.stop(), 0);
 }
 
