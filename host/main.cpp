@@ -5,6 +5,14 @@
 #include "halvera/core/startup.hpp"
 #include "halvera/gtk/application.hpp"
 
+// The table the window serves: the embedded client build. Only the window tests'
+// fault-injection variant is built with a header that names another.
+#ifdef HALVERA_SERVED_ASSET_HEADER
+#include HALVERA_SERVED_ASSET_HEADER
+#else
+#define HALVERA_SERVED_ASSET_TABLE ::halvera::embedded_asset_table
+#endif
+
 int main(int argc, char** argv) {
     halvera::stderr_sink diagnostics;
     const auto fail_with = [&diagnostics](const halvera::startup_failure& failure) {
@@ -23,7 +31,7 @@ int main(int argc, char** argv) {
     app.register_command_handler();
 
     // 4. The static description, on its own thread with a large stack.
-    auto description = halvera::build_description_on_dedicated_thread(halvera::embedded_asset_table());
+    auto description = halvera::build_description_on_dedicated_thread(HALVERA_SERVED_ASSET_TABLE());
     if (!description) return fail_with(description.error());
 
     // 5-6. The window, then the event loop until the user quits.

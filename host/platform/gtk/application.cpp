@@ -132,7 +132,12 @@ void application::build_window() {
                     ? webkit_network_session_new(m_options.data_folders.data.c_str(), m_options.data_folders.cache.c_str())
                     : webkit_network_session_new_ephemeral();
     webkit_network_session_set_tls_errors_policy(m_session, WEBKIT_TLS_ERRORS_POLICY_FAIL);
-    m_trust = std::make_unique<chat_service_trust>(m_session, m_options.chat_service_certificate);
+    // Under the driver, WebKit loads the page through its own ephemeral automation session
+    // instead; it trusts the chat service the same way, so the window behaves as it does for
+    // the user.
+    std::vector<WebKitNetworkSession*> sessions{m_session};
+    if (automated) sessions.push_back(webkit_web_context_get_network_session_for_automation(m_context));
+    m_trust = std::make_unique<chat_service_trust>(std::move(sessions), m_options.chat_service_certificate);
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     install_page_scripts(content, m_scripts);

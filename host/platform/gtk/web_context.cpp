@@ -23,8 +23,11 @@ std::string chat_service_certificate_path() {
     return under(g_get_user_data_dir(), {"halvera-one", "chat-service", "cert.pem"});
 }
 
-chat_service_trust::chat_service_trust(WebKitNetworkSession* session, std::string certificate_path)
-    : m_session(WEBKIT_NETWORK_SESSION(g_object_ref(session))), m_path(std::move(certificate_path)) {
+chat_service_trust::chat_service_trust(std::vector<WebKitNetworkSession*> sessions, std::string certificate_path)
+    : m_path(std::move(certificate_path)) {
+    for (WebKitNetworkSession* session : sessions) {
+        if (session) m_sessions.push_back(WEBKIT_NETWORK_SESSION(g_object_ref(session)));
+    }
     GFile* file = g_file_new_for_path(m_path.c_str());
     m_monitor = g_file_monitor_file(file, G_FILE_MONITOR_NONE, nullptr, nullptr);
     g_object_unref(file);
@@ -38,7 +41,7 @@ chat_service_trust::~chat_service_trust() {
         g_file_monitor_cancel(m_monitor);
         g_object_unref(m_monitor);
     }
-    g_object_unref(m_session);
+    for (WebKitNetworkSession* session : m_sessions) g_object_unref(session);
 }
 
 void chat_service_trust::load() {
@@ -50,7 +53,9 @@ void chat_service_trust::load() {
         g_error_free(error);
         return;
     }
-    webkit_network_session_allow_tls_certificate_for_host(m_session, certificate, chat_service_host);
+    for (WebKitNetworkSession* session : m_sessions) {
+        webkit_network_session_allow_tls_certificate_for_host(session, certificate, chat_service_host);
+    }
     g_object_unref(certificate);
     m_trusted = true;
 }

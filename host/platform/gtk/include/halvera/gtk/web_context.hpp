@@ -5,6 +5,7 @@
 // and never move), and the local chat service's own certificate for 127.0.0.1.
 
 #include <string>
+#include <vector>
 
 #include <webkit/webkit.h>
 
@@ -23,12 +24,12 @@ struct website_data_folders {
 
 inline constexpr const char* chat_service_host = "127.0.0.1";
 
-// Trusts the certificate in that file for 127.0.0.1, and nothing else. The chat service may make
-// the file only after the host has started (both start together), so the file is watched and
-// trusted whenever it appears or changes.
+// Trusts the certificate in that file for 127.0.0.1, and nothing else, in each of the sessions.
+// The chat service may make the file only after the host has started (both start together), so
+// the file is watched and trusted whenever it appears or changes.
 class chat_service_trust {
 public:
-    chat_service_trust(WebKitNetworkSession* session, std::string certificate_path);
+    chat_service_trust(std::vector<WebKitNetworkSession*> sessions, std::string certificate_path);
     ~chat_service_trust();
     chat_service_trust(const chat_service_trust&) = delete;
     chat_service_trust& operator=(const chat_service_trust&) = delete;
@@ -40,7 +41,7 @@ private:
     void load();
     static void on_changed(GFileMonitor*, GFile*, GFile*, GFileMonitorEvent event, gpointer self);
 
-    WebKitNetworkSession* m_session;
+    std::vector<WebKitNetworkSession*> m_sessions;
     std::string m_path;
     GFileMonitor* m_monitor = nullptr;
     bool m_trusted = false;

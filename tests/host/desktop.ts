@@ -1,0 +1,77 @@
+// The desktop around the host window under the virtual display: real X input through xdotool,
+// a second X client that drags a file, and the host's actions on its session bus.
+import { execFileSync, spawn } from 'node:child_process';
+import { once } from 'node:events';
+import { builtProgram } from '../support/paths';
+
+export function xdotool(...args: string[]): string {
+  return execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
+}
+
+const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/** The X window of the host process: the visible one with the product name as its title. */
+export function hostWindowId(pid: number): string {
+  return xdotool('search', '--sync', '--onlyvisible', '--pid', String(pid), '--name', '^Halvera One$').split('\n')[0]!;
+}
+
+/** Presses key chords ("ctrl+c") as the keyboard would, into the focused host window. */
+export function pressKeys(windowId: string, ...chords: string[]): void {
+  xdotool('windowfocus', '--sync', windowId);
+  xdotool('key', '--clearmodifiers', '--delay', '40', ...chords);
+}
+
+/**
+ * Drags a file from a second X client and drops it at a point of the screen, the way a file
+ * manager would: mouse down on the source window, a few moves, mouse up over the target.
+ */
+export async function dropFileAt(path: string, target: { x: number; y: number }): Promise<void> {
+  const helper = spawn(builtProgram('host/tests/halvera-drag-file-source'), [path], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  try {
+    await once(helper.stdout!, 'data');
+    const source = xdotool('search', '--sync', '--onlyvisible', '--pid', String(helper.pid), '--name', '^Halvera drag source$');
+    xdotool('windowmove', '--sync', source, '1500', '300');
+    await pause(150);
+    xdotool('mousemove', '--sync', '1560', '350');
+    xdotool('mousedown', '1');
+    const steps = [[1550, 352], [1520, 360], [1400, 380], [1000, 400], [target.x + 30, target.y + 10], [target.x, target.y]];
+    for (const [x, y] of steps) {
+      xdotool('mousemove', '--sync', String(x), String(y));
+      await pause(120);
+    }
+    await pause(300);
+    xdotool('mouseup', '1');
+    await pause(800);
+  } finally {
+    helper.kill();
+  }
+}
+
+function gdbus(address: string, ...args: string[]): string {
+  return execFileSync('gdbus', ['call', '--address', address, ...args], {
+    encoding: 'utf8',
+    stdio: ['ignore', 'pipe', 'pipe'],
+  }).trim();
+}
+
+/**
+ * Activates one of the window's actions ("paste") the way its menu item does, through the
+ * action group the application exports on its session bus.
+ */
+export function activateWindowAction(busAddress: string, action: string): void {
+  const path = '/com/brightkeel/halveraone/window/1';
+  const names = gdbus(busAddress, '--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
+    '--method', 'org.freedesktop.DBus.ListNames').match(/':[0-9.]+'/g) ?? [];
+  for (const quoted of names) {
+    const name = quoted.slice(1, -1);
+    try {
+      gdbus(busAddress, '--dest', name, '--object-path', path, '--method', 'org.gtk.Actions.Activate', action, '[]', '{}');
+      return;
+    } catch {
+      // not the application's connection
+    }
+  }
+  throw new Error(`no connection on the bus exports ${path}`);
+}

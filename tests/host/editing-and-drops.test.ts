@@ -1,0 +1,94 @@
+// What the user's keyboard, the Edit menu and a file manager do to the window: real X key events
+// and a real drag from a second X client, not events made up inside the page.
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, beforeAll, beforeEach, describe, expect, test } from 'vitest';
+import { activateWindowAction, dropFileAt, hostWindowId, pressKeys } from './desktop';
+import { loaded, openHostWindow, type HostWindow } from './host-session';
+
+let host: HostWindow;
+let window: string;
+let scratch: string;
+
+beforeAll(async () => {
+  host = await openHostWindow();
+  await loaded(host.session);
+  window = hostWindowId(host.pid());
+  scratch = mkdtempSync(join(tmpdir(), 'halvera-drop-'));
+});
+
+afterAll(async () => {
+  await host?.close();
+  if (scratch) rmSync(scratch, { recursive: true, force: true });
+});
+
+const fields = () =>
+  host.session.execute<Record<string, string>>(
+    'return Object.fromEntries([...document.querySelectorAll("input")].map((input) => [input.id, input.value]))',
+  );
+const focus = (id: string) => host.session.execute(`document.getElementById(${JSON.stringify(id)}).focus()`);
+
+describe('editing in a text field', () => {
+  beforeEach(async () => {
+    await host.session.execute(`document.body.innerHTML =
+      '<input id="source" value="copy me"><input id="target"><input id="menu-target">';`);
+  });
+
+  test('copy, paste and undo keyboard shortcuts work, pasting once', async () => {
+    await focus('source');
+    pressKeys(window, 'ctrl+a', 'ctrl+c');
+    await focus('target');
+    pressKeys(window, 'ctrl+v');
+    await expect.poll(fields).toEqual({ source: 'copy me', target: 'copy me', 'menu-target': '' });
+    pressKeys(window, 'ctrl+z');
+    await expect.poll(fields).toEqual({ source: 'copy me', target: '', 'menu-target': '' });
+  });
+
+  test("the Edit menu's Select All, Copy and Paste act on the web view", async () => {
+    await focus('source');
+    activateWindowAction(host.busAddress(), 'select-all');
+    activateWindowAction(host.busAddress(), 'copy');
+    await focus('menu-target');
+    activateWindowAction(host.busAddress(), 'paste');
+    await expect.poll(fields).toEqual({ source: 'copy me', target: '', 'menu-target': 'copy me' });
+  });
+});
+
+describe('a file dropped on the window', () => {
+  const dropTarget = { x: 640, y: 430 };
+  const watchDrops = (accept: boolean) =>
+    host.session.execute(`
+      document.body.innerHTML = '';
+      document.body.style.minHeight = '100vh';
+      window.__drops = [];
+      window.__accept = ${accept};
+      if (!window.__watching) {
+        window.__watching = true;
+        document.addEventListener('dragover', (event) => { if (window.__accept) event.preventDefault(); });
+        document.addEventListener('drop', (event) => {
+          if (window.__accept) event.preventDefault();
+          window.__drops.push([...event.dataTransfer.types]);
+        });
+      }`);
+
+  test('reaches a page that takes drops as a web drop event, and the window stays', async () => {
+    const file = join(scratch, 'notes.txt');
+    writeFileSync(file, 'dropped on the window');
+    await watchDrops(true);
+    await dropFileAt(file, dropTarget);
+    await expect.poll(() => host.session.execute<string[][]>('return window.__drops')).toHaveLength(1);
+    expect(await host.session.currentUrl()).toBe('halvera://app/');
+  });
+
+  test('does not navigate the window when the page does not take it', async () => {
+    const file = join(scratch, 'left-alone.txt');
+    writeFileSync(file, 'the window would otherwise open this');
+    await watchDrops(false);
+    await dropFileAt(file, dropTarget);
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    // Without the window's navigation policy, WebKit would open the file in its place.
+    expect(await host.session.currentUrl()).toBe('halvera://app/');
+    expect(await host.session.execute('return window.__watching')).toBe(true);
+  });
+});
