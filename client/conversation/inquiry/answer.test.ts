@@ -255,6 +255,32 @@ describe('answering an inquiry', () => {
     expect(s.events).toEqual([]);
   });
 
+  it('an id the model uses again in a later reply is answered there, not hidden by its settled namesake', async () => {
+    const s = await setup();
+    await supersedePendingInquiries(s.deps, workspaceId);
+    const later = createReplyParser().parse('turn-assistant-2', replyText, { now: start, terminal: true });
+    const [, firstReply] = s.items();
+    const reply: Turn = {
+      id: 'turn-assistant-2',
+      workspaceId,
+      authorId: 'assistant',
+      authorRole: 'assistant',
+      parentTurnId: 'turn-local-1',
+      sequence: 4,
+      lifecycle: 'stored',
+      generation: firstReply!.generation!,
+      createdAt: new Date(start).toISOString(),
+      blocks: later.blocks,
+    };
+    await s.adapter.appendTurn(reply);
+    s.deps.addTurnItem(reply);
+
+    const outcome = await answerInquiry(s.deps, 'consent', { kind: 'decline' });
+    expect(outcome).toMatchObject({ kind: 'answered', answerTurn: { parentTurnId: 'turn-assistant-2' } });
+    expect(s.inquiryOn(s.items()[1]!.blocks, 'consent').state).toBe('superseded');
+    expect(s.inquiryOn(s.items()[2]!.blocks, 'consent').state).toBe('declined');
+  });
+
   it('a settled inquiry cannot be decided twice', async () => {
     const s = await setup();
     await answerInquiry(s.deps, 'consent', { kind: 'decline' });

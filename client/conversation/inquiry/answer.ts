@@ -63,13 +63,22 @@ interface Located {
   inquiry: Inquiry;
 }
 
+const canDecide = ({ item, inquiry }: Located): boolean => item.generation?.status === 'complete' && inquiry.state === 'pending';
+
+// The model names its inquiries itself and tends to reuse a name ("consent") in later replies, so
+// one id may stand in several turns. The one still open on a completed reply is the one being
+// answered; an earlier namesake already settled must not hide it.
 function findInquiry(items: readonly VerevuruzItem[], inquiryId: string): Located | null {
+  let first: Located | null = null;
   for (const item of items) {
     for (const block of item.blocks ?? []) {
-      if (block.type === 'inquiry' && block.inquiry.id === inquiryId) return { item, inquiry: block.inquiry };
+      if (block.type !== 'inquiry' || block.inquiry.id !== inquiryId) continue;
+      const located = { item, inquiry: block.inquiry };
+      if (canDecide(located)) return located;
+      first ??= located;
     }
   }
-  return null;
+  return first;
 }
 
 function withInquiry(blocks: readonly Block[], inquiry: Inquiry): Block[] {
@@ -104,9 +113,7 @@ function deciderOf(deps: InquiryFlowDeps, workspaceId: string): string {
 export async function answerInquiry(deps: InquiryFlowDeps, inquiryId: string, decision: SurfaceDecision): Promise<AnswerOutcome> {
   if (deps.isAnyReplyActive()) return { kind: 'refused' };
   const located = findInquiry(deps.getItems(), inquiryId);
-  if (!located || located.item.generation?.status !== 'complete' || located.inquiry.state !== 'pending') {
-    return { kind: 'ignored' };
-  }
+  if (!located || !canDecide(located)) return { kind: 'ignored' };
   const { item } = located;
   const workspaceId = item.workspaceId;
   const decidedBy = deciderOf(deps, workspaceId);
