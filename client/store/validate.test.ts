@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import fc from 'fast-check';
-import { readAuditEvent, readItem, readLibraryEntry, readSkill, readSnapshot, readTurn, readWorkspace } from './validate.ts';
+import { readAuditEvent, readItem, readLibraryEntry, readSkill, readSnapshot, readTurn, readWorkspace, repairItem } from './validate.ts';
 import { normaliseDraft } from './drafts.ts';
 
 const garbage: [string, unknown][] = [
@@ -145,6 +145,47 @@ describe('corrupted records read back without a crash', () => {
         readSnapshot({ items: [value, { id: 'x', workspaceId: 'w', blocks: [value] }], workspaces: [value] });
       }),
       { numRuns: 300 },
+    );
+  });
+
+  it('an item taken as it stands is exactly what the repair would have made of it', () => {
+    // Mostly valid values, so that both the path without a copy and the repair are taken often.
+    const mostly = (valid: unknown, ...invalid: unknown[]) =>
+      fc.oneof({ arbitrary: fc.constant(valid), weight: 6 * invalid.length }, ...invalid.map((v) => ({ arbitrary: fc.constant(v), weight: 1 })));
+    const media = fc.record({ id: mostly('m', 7), type: mostly('image', 'audio'), url: fc.constant('u'), name: fc.constant('n'), detail: fc.constant('d'), origin: mostly('local', 'cloud') });
+    const block = fc.oneof(
+      fc.record({ id: mostly('b', 3), type: mostly('text', 'nope'), text: mostly('t', 5) }),
+      fc.record({ id: fc.constant('m'), type: fc.constant('media'), media }),
+      fc.record({ id: fc.constant('e'), type: fc.constant('evidence'), evidenceSourceId: fc.constant('s'), locatorId: mostly('l', 2) }, { requiredKeys: ['id', 'type', 'evidenceSourceId'] }),
+      fc.record({ id: fc.constant('x'), type: fc.constant('tombstone'), deletionId: fc.constant('d'), nativeItemId: fc.constant('n'), originalBlocks: fc.array(fc.record({ id: fc.constant('o'), type: fc.constant('text'), text: mostly('t', null) }), { maxLength: 2 }), originalLabel: mostly('Message', 1), deletedAt: fc.constant('2026'), deletedBy: fc.constant('u'), recoverable: mostly(true, false) }, { requiredKeys: ['id', 'type', 'deletionId', 'nativeItemId'] }),
+    );
+    const item = fc.record(
+      {
+        id: fc.constant('i'),
+        workspaceId: fc.constant('w'),
+        type: mostly('text', 'hologram'),
+        name: mostly('n', 3),
+        title: fc.constant('t'),
+        content: fc.constant('c'),
+        description: fc.constant(''),
+        createdAt: mostly('2026-01-01T00:00:00.000Z', 0),
+        sequence: mostly(1, 'one', Number.NaN),
+        lifecycle: mostly('stored', 'lost'),
+        tags: mostly(['mood'], ['mood', 1]),
+        parentTurnId: mostly(null, 4),
+        generation: mostly({ status: 'complete', startedAt: 's' }, { status: 'complete' }, { status: 'boom', startedAt: 's' }, { status: 'failed', startedAt: 's', reason: 3 }),
+        attachment: fc.oneof({ arbitrary: media, weight: 4 }, { arbitrary: fc.constant({ url: 'blob:x' }), weight: 1 }),
+        blocks: fc.array(block, { maxLength: 3 }),
+        conversationSendFault: fc.constant({ status: 'failed' }),
+        widgetPayload: fc.constant({ kept: true }),
+      },
+      { requiredKeys: ['id', 'workspaceId'] },
+    );
+    fc.assert(
+      fc.property(item, (value) => {
+        expect(readItem(structuredClone(value))).toEqual(repairItem(structuredClone(value) as Record<string, unknown>));
+      }),
+      { numRuns: 500 },
     );
   });
 });

@@ -46,6 +46,11 @@ const isGroupingMode = oneOf(GROUPING_MODES);
 const EPOCH = new Date(0).toISOString();
 const FALLBACK_COLOR = '#64748b';
 
+/** An optional field that is absent, or present and accepted by `check`. */
+function optionalOk(value: Json, key: string, check: (value: unknown) => boolean): boolean {
+  return !(key in value) || check(value[key]);
+}
+
 /** Keeps `key` only when `check` accepts it; otherwise the field is left out. */
 function keepIf(target: Json, source: Json, key: string, check: (value: unknown) => boolean): void {
   if (key in source && check(source[key])) target[key] = source[key];
@@ -71,14 +76,17 @@ export function readMediaRef(value: unknown): MediaRef | null {
   const { id, type, url, name, detail, origin } = value;
   if (!isText(id) || !oneOf(MEDIA_TYPES)(type) || !isText(url) || !isText(name) || !isText(detail)) return null;
   if (!oneOf(MEDIA_ORIGINS)(origin)) return null;
-  return { ...value, id, type, url, name, detail, origin } as MediaRef;
+  return value as unknown as MediaRef;
 }
+
+const isSoundMedia = (value: unknown): boolean => readMediaRef(value) !== null;
 
 /**
  * The single attachment of an older item. Such items were written before ids, details and origins
  * were required, so those fall back (empty id and detail are filled when the item becomes a turn).
  */
 export function readLegacyAttachment(value: unknown): MediaRef | null {
+  if (isSoundMedia(value)) return value as MediaRef;
   if (!isRecord(value) || !isText(value.url)) return null;
   return {
     ...value,
@@ -91,15 +99,63 @@ export function readLegacyAttachment(value: unknown): MediaRef | null {
   } as MediaRef;
 }
 
+function isSoundGeneration(value: unknown): boolean {
+  return (
+    isRecord(value) &&
+    oneOf(GENERATION_STATUSES)(value.status) &&
+    isText(value.startedAt) &&
+    optionalOk(value, 'reason', isText) &&
+    optionalOk(value, 'completedAt', isText)
+  );
+}
+
 export function readGeneration(value: unknown): Generation | null {
+  if (isSoundGeneration(value)) return value as unknown as Generation;
   if (!isRecord(value) || !oneOf(GENERATION_STATUSES)(value.status)) return null;
-  const out: Json = { status: value.status, startedAt: isText(value.startedAt) ? value.startedAt : EPOCH };
+  const out: Json = { ...value, status: value.status, startedAt: isText(value.startedAt) ? value.startedAt : EPOCH };
   keepIf(out, value, 'reason', isText);
   keepIf(out, value, 'completedAt', isText);
   return out as unknown as Generation;
 }
 
+/** A block that needs no repair: the common case, returned as it stands without a copy. */
+function isSoundBlock(value: unknown): boolean {
+  if (!isRecord(value) || !isText(value.id)) return false;
+  switch (value.type) {
+    case 'text':
+      return isText(value.text);
+    case 'mention':
+      return isText(value.participantId);
+    case 'media':
+      return isSoundMedia(value.media);
+    case 'evidence':
+      return isText(value.evidenceSourceId) && optionalOk(value, 'locatorId', isText);
+    case 'inquiry':
+      return isRecord(value.inquiry) && isText(value.inquiry.id);
+    case 'inquiry-answer':
+      return isRecord(value.answer) && isText(value.answer.inquiryId);
+    case 'tombstone':
+      return (
+        isText(value.deletionId) &&
+        isText(value.nativeItemId) &&
+        Array.isArray(value.originalBlocks) &&
+        value.originalBlocks.every(isSoundBlock) &&
+        isText(value.originalLabel) &&
+        isText(value.deletedAt) &&
+        isText(value.deletedBy) &&
+        value.recoverable === true
+      );
+    default:
+      return false;
+  }
+}
+
 export function readBlock(value: unknown): Block | null {
+  if (isSoundBlock(value)) return value as unknown as Block;
+  return repairBlock(value);
+}
+
+export function repairBlock(value: unknown): Block | null {
   if (!isRecord(value) || !isText(value.id)) return null;
   const out: Json = { ...value };
   switch (value.type) {
@@ -196,6 +252,8 @@ export function readWorkspace(value: unknown): Workspace | null {
   return out as unknown as Workspace;
 }
 
+type Check = (value: unknown) => boolean;
+
 const OPTIONAL_ITEM_TEXTS = [
   'reportedBy', 'notes', 'deletedAt', 'previousWorkspaceId', 'color', 'stackParentId', 'videoId', 'videoTitle',
   'channel', 'views', 'publishedAt', 'duration', 'url', 'linkTitle', 'linkSiteName', 'linkImage', 'templateKind',
@@ -203,11 +261,56 @@ const OPTIONAL_ITEM_TEXTS = [
 ];
 const OPTIONAL_ITEM_NUMBERS = ['zIndex', 'colIndex', 'width', 'height', 'sequence', 'feeling'];
 const OPTIONAL_ITEM_FLAGS = ['isIdle', 'isTemplate'];
+const REQUIRED_ITEM_TEXTS = ['name', 'title', 'content', 'description', 'createdAt'];
+
+/** The item's optional shared fields: kept when they pass, left out when they do not. */
+const OPTIONAL_ITEM_CHECKS: readonly (readonly [string, Check])[] = [
+  ...OPTIONAL_ITEM_TEXTS.map((key) => [key, isText] as const),
+  ...OPTIONAL_ITEM_NUMBERS.map((key) => [key, isFiniteNumber] as const),
+  ...OPTIONAL_ITEM_FLAGS.map((key) => [key, (v: unknown) => typeof v === 'boolean'] as const),
+  ['tags', (v) => Array.isArray(v) && v.every(isText)],
+  ['status', oneOf(['noted', 'to-discuss', 'tracking', 'resolved'])],
+  ['priority', oneOf(['gentle', 'notable', 'pressing', 'urgent'])],
+  ['source', oneOf(['manual', 'support-link'])],
+  ['assignedTo', (v) => v === null || v === 'R' || v === 'DR'],
+  ['lifecycle', isLifecycle],
+  ['authorRole', isAuthorRole],
+  ['parentTurnId', (v) => v === null || isText(v)],
+  ['toolRun', (v) => isRecord(v) && isText(v.id)],
+  ['approval', (v) => isRecord(v) && isText(v.id)],
+  ['evidenceSource', (v) => isRecord(v) && isText(v.id)],
+];
+
 // Added while a conversation is drawn; a stored copy of them is stale by definition.
 const DISPLAY_ONLY_ITEM_FIELDS = [
   'conversationProjection', 'conversationMediaProjection', 'conversationSendFault',
   'conversationFaultSuppressed', 'conversationShellSilent',
 ];
+
+const NEVER: Check = () => false;
+
+/**
+ * Every field the sound check looks at, by name: walking an item's own keys once is far cheaper
+ * than asking for each known field in turn, and a snapshot holds thousands of items.
+ */
+const ITEM_FIELD_CHECKS: ReadonlyMap<string, Check> = new Map<string, Check>([
+  ...OPTIONAL_ITEM_CHECKS,
+  ...DISPLAY_ONLY_ITEM_FIELDS.map((key) => [key, NEVER] as const),
+  ['generation', isSoundGeneration],
+  ['attachment', isSoundMedia],
+  ['blocks', (v) => Array.isArray(v) && v.every(isSoundBlock)],
+]);
+
+/** An item that needs no repair: the common case, returned as it stands without a copy. */
+export function isSoundItem(value: Json): boolean {
+  if (!isNonEmptyText(value.id) || !isText(value.workspaceId) || !oneOf(ITEM_TYPES)(value.type)) return false;
+  for (const key of REQUIRED_ITEM_TEXTS) if (!isText(value[key])) return false;
+  for (const key in value) {
+    const check = ITEM_FIELD_CHECKS.get(key);
+    if (check && !check(value[key])) return false;
+  }
+  return true;
+}
 
 /**
  * A board item. It must have an id and a workspace; its shared fields are checked, the payload
@@ -215,25 +318,17 @@ const DISPLAY_ONLY_ITEM_FIELDS = [
  */
 export function readItem(value: unknown): VerevuruzItem | null {
   if (!isRecord(value) || !isNonEmptyText(value.id) || !isText(value.workspaceId)) return null;
+  if (isSoundItem(value)) return value as unknown as VerevuruzItem;
+  return repairItem(value);
+}
+
+export function repairItem(value: Json): VerevuruzItem {
   const out: Json = { ...value };
   out.type = oneOf(ITEM_TYPES)(value.type) ? value.type : 'text';
   for (const key of ['name', 'title', 'content', 'description']) out[key] = isText(value[key]) ? value[key] : '';
   out.createdAt = isText(value.createdAt) ? value.createdAt : EPOCH;
-  for (const key of OPTIONAL_ITEM_TEXTS) keepIf(out, value, key, isText);
-  for (const key of OPTIONAL_ITEM_NUMBERS) keepIf(out, value, key, isFiniteNumber);
-  for (const key of OPTIONAL_ITEM_FLAGS) keepIf(out, value, key, (v) => typeof v === 'boolean');
+  for (const [key, check] of OPTIONAL_ITEM_CHECKS) keepIf(out, value, key, check);
   for (const key of DISPLAY_ONLY_ITEM_FIELDS) delete out[key];
-  keepIf(out, value, 'tags', (v) => Array.isArray(v) && v.every(isText));
-  keepIf(out, value, 'status', oneOf(['noted', 'to-discuss', 'tracking', 'resolved']));
-  keepIf(out, value, 'priority', oneOf(['gentle', 'notable', 'pressing', 'urgent']));
-  keepIf(out, value, 'source', oneOf(['manual', 'support-link']));
-  keepIf(out, value, 'assignedTo', (v) => v === null || v === 'R' || v === 'DR');
-  keepIf(out, value, 'lifecycle', isLifecycle);
-  keepIf(out, value, 'authorRole', isAuthorRole);
-  keepIf(out, value, 'parentTurnId', (v) => v === null || isText(v));
-  keepIf(out, value, 'toolRun', (v) => isRecord(v) && isText(v.id));
-  keepIf(out, value, 'approval', (v) => isRecord(v) && isText(v.id));
-  keepIf(out, value, 'evidenceSource', (v) => isRecord(v) && isText(v.id));
   const generation = readGeneration(value.generation);
   if (generation) out.generation = generation;
   else delete out.generation;
