@@ -121,6 +121,33 @@ describe('the autosave', () => {
     expect(lifecycleWrites).toEqual([]);
   });
 
+  it('a save that throws does not stop the saves after it', async () => {
+    let items: VerevuruzItem[] = [turn('a', 'queued')];
+    let persisted = 0;
+    let throwOnce = true;
+    const autosave = createAutosave({
+      getItems: () => items,
+      setItems: (next) => void (items = next),
+      snapshot: () => ({}),
+      persist: async () => ({ ok: (persisted += 1) > 0 }),
+      // Fault injection: a lifecycle write that throws instead of returning a rejected promise.
+      updateTurnLifecycle: () => {
+        if (!throwOnce) return Promise.resolve();
+        throwOnce = false;
+        throw new Error('no store for this workspace');
+      },
+    });
+    autosave.schedule();
+    vi.advanceTimersByTime(700);
+    await autosave.idle();
+    items = [...items, turn('b', 'queued')];
+    autosave.schedule();
+    vi.advanceTimersByTime(700);
+    await autosave.idle();
+    expect(persisted).toBe(2);
+    expect(items.map((entry) => entry.lifecycle)).toEqual(['stored', 'stored']);
+  });
+
   it('a flush saves without touching lifecycles', async () => {
     const { autosave, persisted, items } = setup(async () => ({ ok: true }));
     autosave.schedule();

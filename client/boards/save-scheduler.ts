@@ -130,14 +130,21 @@ export function createAutosave<State>(deps: AutosaveDeps<State>): Autosave {
     if (settled.settled.length === 0) return;
     deps.setItems(settled.items);
     for (const turn of settled.settled) {
-      void deps.updateTurnLifecycle(turn.workspaceId, turn.turnId, turn.lifecycle).catch(() => undefined);
+      // Best effort, each on its own: one that throws at once must not cost the others theirs.
+      void Promise.resolve()
+        .then(() => deps.updateTurnLifecycle(turn.workspaceId, turn.turnId, turn.lifecycle))
+        .catch(() => undefined);
     }
   };
+  // The saves form one chain; a save that throws must not leave it rejected, or no later save
+  // would ever run again.
+  const settle = (reason: SaveReason): Promise<void> => run(reason).catch(() => undefined);
 
   const scheduler = createSaveScheduler(
     (reason) => {
       // A flush cannot wait behind a save still in flight: the page may be gone by then.
-      running = reason === 'flush' ? Promise.all([running, run(reason)]).then(() => undefined) : running.then(() => run(reason));
+      running =
+        reason === 'flush' ? Promise.all([running, settle(reason)]).then(() => undefined) : running.then(() => settle(reason));
     },
     deps.timers,
     deps.delayMs,
