@@ -128,16 +128,18 @@ void application::build_window() {
         g_signal_connect(m_context, "automation-started", G_CALLBACK(on_automation_started), this);
     }
 
-    m_session = window.persistent_data
-                    ? webkit_network_session_new(m_options.data_folders.data.c_str(), m_options.data_folders.cache.c_str())
-                    : webkit_network_session_new_ephemeral();
-    webkit_network_session_set_tls_errors_policy(m_session, WEBKIT_TLS_ERRORS_POLICY_FAIL);
     // Under the driver, WebKit loads the page through its own ephemeral automation session
-    // instead; it trusts the chat service the same way, so the window behaves as it does for
-    // the user.
-    std::vector<WebKitNetworkSession*> sessions{m_session};
-    if (automated) sessions.push_back(webkit_web_context_get_network_session_for_automation(m_context));
-    m_trust = std::make_unique<chat_service_trust>(std::move(sessions), m_options.chat_service_certificate);
+    // whatever session the view names, so the persistent store is not even opened then.
+    if (automated) {
+        m_session = WEBKIT_NETWORK_SESSION(g_object_ref(webkit_web_context_get_network_session_for_automation(m_context)));
+    } else if (window.persistent_data) {
+        m_session = webkit_network_session_new(m_options.data_folders.data.c_str(), m_options.data_folders.cache.c_str());
+    } else {
+        m_session = webkit_network_session_new_ephemeral();
+    }
+    webkit_network_session_set_tls_errors_policy(m_session, WEBKIT_TLS_ERRORS_POLICY_FAIL);
+    m_trust = std::make_unique<chat_service_trust>(std::vector<WebKitNetworkSession*>{m_session},
+                                                   m_options.chat_service_certificate);
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     install_page_scripts(content, m_scripts);
