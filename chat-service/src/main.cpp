@@ -3,6 +3,7 @@
 #include "service.hpp"
 
 #include <csignal>
+#include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -75,6 +76,9 @@ int main(int argc, char **argv) {
   auto f = read_flags(argc, argv);
   if (!f) return 2;
 
+  // Replies run on many short-lived workers; a few shared allocator pools keep memory from
+  // scattering over one pool per worker and staying there after a burst.
+  ::mallopt(M_ARENA_MAX, 2);
   // A client that disconnects mid-reply must cost a failed write, not the process.
   std::signal(SIGPIPE, SIG_IGN);
   sigset_t stop_signals;

@@ -2,6 +2,7 @@
 
 #include "chat_request.hpp"
 #include "demo.hpp"
+#include "elastic_pool.hpp"
 #include "registry.hpp"
 #include "upstream.hpp"
 
@@ -10,6 +11,7 @@
 #include <openssl/ssl.h>
 
 #include <chrono>
+#include <malloc.h>
 #include <sys/socket.h>
 #include <cstdio>
 #include <thread>
@@ -60,7 +62,11 @@ bool wait_while_present(const stream_state &state, int ms) {
 struct stream_count {
   std::atomic<int> &count;
   explicit stream_count(std::atomic<int> &c) : count(c) { ++count; }
-  ~stream_count() { --count; }
+  ~stream_count() {
+    // Once the last reply has ended, the memory the replies used goes back to the system instead
+    // of staying with the allocator's per-thread pools.
+    if (--count == 0) ::malloc_trim(0);
+  }
 };
 
 enum class route_kind { upstream, demo, refused };
@@ -103,6 +109,14 @@ bool demo_in_use(const service_config &config) {
 
 } // namespace
 
+// The library listens with a queue of five pending connections; a burst of replies opening at
+// once needs more, or the kernel drops their first attempts and each waits a second to retry.
+class https_server : public httplib::SSLServer {
+public:
+  using httplib::SSLServer::SSLServer;
+  void widen_listen_queue(int backlog) { ::listen(svr_sock_, backlog); }
+};
+
 result<std::unique_ptr<chat_service>> chat_service::create(service_config config, service_options options) {
   auto tls = ensure_certificate(options.data_dir);
   if (!tls) return fail(tls.error());
@@ -120,7 +134,7 @@ chat_service::chat_service(service_config config, service_options options, tls_f
                            std::optional<script_book> script)
     : m_config(std::move(config)), m_options(std::move(options)), m_tls(std::move(tls)), m_script(std::move(script)),
       m_runtimes(m_config, m_options.data_dir) {
-  m_server = std::make_unique<httplib::SSLServer>(m_tls.certificate.c_str(), m_tls.private_key.c_str());
+  m_server = std::make_unique<https_server>(m_tls.certificate.c_str(), m_tls.private_key.c_str());
   install_routes();
 }
 
@@ -138,14 +152,17 @@ bool chat_service::origin_allowed(const std::string &origin) const {
 
 result<int> chat_service::bind(int port) {
   if (!m_server->is_valid()) return fail("the TLS certificate in " + m_options.data_dir.string() + " could not be loaded");
+  int backlog = m_config.limits.max_streams + 32;
   if (port == 0) {
     int bound = m_server->bind_to_any_port("127.0.0.1");
     if (bound < 0) return fail("no free port on 127.0.0.1");
+    m_server->widen_listen_queue(backlog);
     return bound;
   }
   if (!m_server->bind_to_port("127.0.0.1", port)) {
     return fail("port " + std::to_string(port) + " on 127.0.0.1 is in use; is another chat service running?");
   }
+  m_server->widen_listen_queue(backlog);
   return port;
 }
 
@@ -158,8 +175,9 @@ void chat_service::stop() {
 
 void chat_service::install_routes() {
   auto &svr = *m_server;
+  // Room for every allowed stream plus the short requests beside them.
   auto threads = static_cast<std::size_t>(m_config.limits.max_streams) + 32;
-  svr.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+  svr.new_task_queue = [threads] { return new elastic_pool(threads, 4, std::chrono::seconds(10)); };
   svr.set_tcp_nodelay(true);
   // Address reuse for quick restarts, but never a port shared with a second running service.
   svr.set_socket_options([](socket_t sock) {
@@ -324,6 +342,7 @@ void chat_service::handle_chat(const Request &req, Response &res) {
 
     std::string via = "none";
     std::string outcome;
+    std::string detail;
     const auto &model = *find_model(request->model_id);
     auto route = choose_route(m_config, model);
     if (m_active_streams.load() > m_config.limits.max_streams) {
@@ -353,12 +372,14 @@ void chat_service::handle_chat(const Request &req, Response &res) {
       }
     } else {
       via = route.plan.connection_id;
-      outcome = relay_chat(route.plan, *request, m_config.timeouts, events, *state).status;
+      auto relayed = relay_chat(route.plan, *request, m_config.timeouts, events, *state);
+      outcome = relayed.status;
+      if (outcome != "complete") detail = " (" + relayed.detail + ")";
     }
     if (events.broken() || state->gone()) outcome = "client-gone";
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
     log_line("chat " + request->request_id.substr(0, 64) + " model=" + request->model_id + " via=" + via +
-             " outcome=" + outcome + " deltas=" + std::to_string(events.deltas()) + " ms=" + std::to_string(ms));
+ " outcome=" + outcome + detail + " deltas=" + std::to_string(events.deltas()) + " ms=" + std::to_string(ms));
     if (outcome == "client-gone") return false;
     sink.done();
     return true;

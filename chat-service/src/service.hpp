@@ -13,7 +13,6 @@
 #include <optional>
 
 namespace httplib {
-class SSLServer;
 struct Request;
 struct Response;
 } // namespace httplib
@@ -57,7 +56,7 @@ private:
   runtime_manager m_runtimes;
   disconnect_watch m_watch;
   std::atomic<int> m_active_streams{0};
-  std::unique_ptr<httplib::SSLServer> m_server;
+  std::unique_ptr<class https_server> m_server;
 };
 
 } // namespace halvera::chat

@@ -359,7 +359,9 @@ relay_outcome relay_chat(const relay_plan &plan, const chat_request &request, co
   };
   auto finish_error = [&](const upstream_failure &f) -> relay_outcome {
     sink.error(f.kind, f.reason);
-    return {f.kind, sink.deltas()};
+    return {f.kind, sink.deltas(),
+            status ? "upstream status " + std::to_string(status) + ", transport " + httplib::to_string(error)
+                   : "transport " + httplib::to_string(error)};
   };
 
   switch (m) {

@@ -66,6 +66,7 @@ struct relay_plan {
 struct relay_outcome {
   std::string status; // "complete", an error kind, or "client-gone"
   std::size_t deltas = 0;
+  std::string detail; // for the log: what the transport reported
 };
 
 [[nodiscard]] relay_outcome relay_chat(const relay_plan &plan, const chat_request &request,

@@ -15,8 +15,9 @@ std::string completion_chunk(const std::string &text, const std::string &model) 
   return "data: " + chunk.dump() + "\n\n";
 }
 
-test_upstream::test_upstream() {
+test_upstream::test_upstream(std::size_t workers) {
   m_server.set_tcp_nodelay(true);
+  m_server.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
   auto dispatch = [this](const httplib::Request &req, httplib::Response &res) {
     handler h;
     {
@@ -30,6 +31,7 @@ test_upstream::test_upstream() {
   m_server.Post(".*", dispatch);
   m_server.Get(".*", dispatch);
   m_port = m_server.bind_to_any_port("127.0.0.1");
+  m_server.widen_listen_queue(1024);
   m_thread = std::thread([this] { m_server.listen_after_bind(); });
   while (!m_server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <sys/socket.h>
 #include <optional>
 #include <string>
 #include <thread>
@@ -26,7 +27,7 @@ class test_upstream {
 public:
   using handler = std::function<void(const httplib::Request &, httplib::Response &)>;
 
-  test_upstream();
+  explicit test_upstream(std::size_t workers = 32);
   ~test_upstream();
 
   [[nodiscard]] int port() const { return m_port; }
@@ -50,7 +51,12 @@ public:
   std::atomic<long long> dropped_at_ms{0};
 
 private:
-  httplib::Server m_server;
+  // The library's listen queue of five is too short for the load benchmark's bursts.
+  class server : public httplib::Server {
+  public:
+    void widen_listen_queue(int backlog) { ::listen(svr_sock_, backlog); }
+  };
+  server m_server;
   int m_port = 0;
   std::thread m_thread;
   mutable std::mutex m_mutex;
