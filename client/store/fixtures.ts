@@ -63,6 +63,24 @@ function participantsFor(workspaceId: string, patientName: string, nickname: str
   ];
 }
 
+/** A demonstration conversation's record: synthetic patient context, patient, assistant, clinician. */
+function demoWorkspace(id: string, name: string, color: string, patientName: string, nickname: string): Workspace {
+  return {
+    id,
+    name,
+    description: `${patientName} (synthetic) with Parley and Dr. Vexom`,
+    color,
+    kind: 'conversation',
+    patientContext: {
+      patientId: `synthetic-patient-${id}`,
+      encounterId: `synthetic-encounter-${id}`,
+      patientParticipantId: `participant-patient-${id}`,
+      synthetic: true,
+    },
+    participants: participantsFor(id, patientName, nickname),
+  };
+}
+
 interface TurnSpec {
   workspaceId: string;
   id: string;
@@ -259,25 +277,12 @@ function medicationReview(now: number): FixtureConversation {
     state: 'pending',
   };
   return {
-    workspace: {
-      id: ws,
-      name: 'Medication review',
-      description: 'Elin Markvart (synthetic) with Parley and Dr. Vexom',
-      color: '#0ea5e9',
-      kind: 'conversation',
-      patientContext: {
-        patientId: `synthetic-patient-${ws}`,
-        encounterId: `synthetic-encounter-${ws}`,
-        patientParticipantId: patient,
-        synthetic: true,
-      },
-      participants: participantsFor(ws, 'Elin Markvart', 'Elin'),
-    },
+    workspace: demoWorkspace(ws, 'Medication review', '#0ea5e9', 'Elin Markvart', 'Elin'),
     items: [
       turnItem({
         workspaceId: ws, id: t1, role: 'patient', actorId: patient, sequence: 1, parentTurnId: null,
         createdAt: '2026-03-04T09:10:00.000Z',
-        text: 'My review with @Dr. Vexom is on Thursday. These are the boxes and my organiser for this week.',
+        text: 'My review with Dr. Vexom is on Thursday. These are the boxes and my organiser for this week.',
         media: [
           illustration('med-boxes', 'conversation-medication.jpg', 'Medication boxes', 'Three boxes of tablets on a kitchen counter', 1200, 900),
           illustration('med-organiser', 'conversation-pill-organizer.jpg', 'Pill organiser', 'A seven-day organiser, two evening slots still full', 1200, 900),
@@ -327,20 +332,7 @@ function bloodPressureLog(): FixtureConversation {
     detail: 'Only the synthetic readings shown in this conversation are added.',
   };
   return {
-    workspace: {
-      id: ws,
-      name: 'Blood pressure log',
-      description: 'Oskar Brenning (synthetic) with Parley and Dr. Vexom',
-      color: '#f43f5e',
-      kind: 'conversation',
-      patientContext: {
-        patientId: `synthetic-patient-${ws}`,
-        encounterId: `synthetic-encounter-${ws}`,
-        patientParticipantId: patient,
-        synthetic: true,
-      },
-      participants: participantsFor(ws, 'Oskar Brenning', 'Oskar'),
-    },
+    workspace: demoWorkspace(ws, 'Blood pressure log', '#f43f5e', 'Oskar Brenning', 'Oskar'),
     items: [
       turnItem({
         workspaceId: ws, id: t1, role: 'patient', actorId: patient, sequence: 1, parentTurnId: null,

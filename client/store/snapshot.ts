@@ -25,16 +25,10 @@ export const OBJECT_STORES = [
 ] as const;
 export type ObjectStoreName = (typeof OBJECT_STORES)[number];
 
-/** Object stores whose records carry their own `id` (every store but "snapshots" and "drafts"). */
-export const INLINE_KEY_STORES: readonly ObjectStoreName[] = [
-  'participants',
-  'audit',
-  'outbox',
-  'evidence',
-  'tools',
-  'skills',
-  'library',
-];
+/** Object stores whose records carry their own `id`: every store but "snapshots" and "drafts". */
+export const INLINE_KEY_STORES: readonly ObjectStoreName[] = OBJECT_STORES.filter(
+  (name) => name !== 'snapshots' && name !== 'drafts',
+);
 
 export const LIVE_SNAPSHOT_KEY = 'active-board';
 export const QUARANTINE_KEY_PREFIX = 'quarantine-';

@@ -1,42 +1,25 @@
 // Boot in real Chromium against the built client served exactly as the host serves it (the
 // development server over the embedded table): the board root, the routes, the crash surface, the
 // load-attempt counter and its quarantine, and a start without the database.
-import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { launchChromium } from '../support/chromium';
-import { startEmbeddedServer, type EmbeddedServer } from '../support/embedded-server';
-import { DATABASE, board, rawGet, rawKeys, rawPut, readLoadAttempts } from './store.test-support';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import { startEmbeddedServer } from '../support/embedded-server';
+import { DATABASE, board, browserPerFile, rawGet, rawKeys, rawPut, readLoadAttempts } from './store.test-support';
 
-let server: EmbeddedServer;
-let browser: Browser;
-let context: BrowserContext;
-
-beforeAll(async () => {
-  [server, browser] = await Promise.all([startEmbeddedServer(), launchChromium()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
-beforeEach(async () => {
-  context = await browser.newContext();
-});
-afterEach(async () => {
-  await context.close();
-});
+const pages = browserPerFile(startEmbeddedServer);
 
 /**
  * "paused": timers stand still unless a test moves them, so no start counts as healthy by accident.
  * "natural": time flows, and a test may jump it forward (React's suspense timers need it to flow).
  */
 async function open(path: string, options: { clock?: 'paused' | 'natural' } = {}): Promise<Page & { consoleLines: string[] }> {
-  const page = (await context.newPage()) as Page & { consoleLines: string[] };
+  const page = (await pages.context.newPage()) as Page & { consoleLines: string[] };
   page.consoleLines = [];
   page.on('console', (message) => page.consoleLines.push(message.text()));
   const start = Date.now();
   await page.clock.install({ time: start });
   if ((options.clock ?? 'paused') === 'paused') await page.clock.pauseAt(start + 1000);
-  await page.goto(server.origin + path);
+  await page.goto(pages.server.origin + path);
   return page;
 }
 
@@ -131,7 +114,7 @@ describe('routes', () => {
     let release: () => void = () => undefined;
     const arrived = new Promise<void>((resolve) => (release = resolve));
     const requests: string[] = [];
-    await context.route(/\/assets\/mode-route-[^/]+\.js$/, async (route) => {
+    await pages.context.route(/\/assets\/mode-route-[^/]+\.js$/, async (route) => {
       requests.push(route.request().url());
       await arrived;
       await route.continue();
@@ -159,7 +142,7 @@ describe('routes', () => {
 
 describe('the crash surface', () => {
   it('a surface whose code fails to load shows the crash surface; the crash keeps the counter raised', async () => {
-    await context.route(/\/assets\/mode-route-[^/]+\.js$/, (route) => route.abort());
+    await pages.context.route(/\/assets\/mode-route-[^/]+\.js$/, (route) => route.abort());
     const page = await open('/', { clock: 'natural' });
     await expect.poll(() => boardRoot(page).getAttribute('data-board')).toBe('ready');
     // Go to the mode surface within this page life: its code cannot be fetched.
@@ -189,7 +172,7 @@ describe('the crash surface', () => {
   });
 
   it('reset needs two presses, files the board away and reloads onto the default board', async () => {
-    await context.route(/\/assets\/mode-route-[^/]+\.js$/, (route) => route.abort());
+    await pages.context.route(/\/assets\/mode-route-[^/]+\.js$/, (route) => route.abort());
     const page = await open('/', { clock: 'natural' });
     await expect.poll(() => boardRoot(page).getAttribute('data-board')).toBe('ready');
     await rawPut(page, 'snapshots', { ...board(), version: 3 }, 'active-board');
@@ -210,7 +193,7 @@ describe('the crash surface', () => {
     expect(keys).toHaveLength(1);
     expect(await rawGet(page, 'snapshots', keys[0]!)).toMatchObject({ ...board(), version: 3, quarantineReason: 'reset requested from the crash surface' });
     expect(await readLoadAttempts(page)).toBeNull();
-    await page.goto(server.origin + '/');
+    await page.goto(pages.server.origin + '/');
     await expect.poll(() => boardRoot(page).getAttribute('data-board')).toBe('ready');
     expect(await rawKeys(page, 'snapshots')).toEqual(keys);
   });
@@ -218,7 +201,7 @@ describe('the crash surface', () => {
 
 describe('a start without the on-device database', () => {
   it('runs from memory: the board root opens and the banner reads "TEMPORARY SESSION", collapsible and reopenable', async () => {
-    await context.addInitScript(() => Object.defineProperty(window, 'indexedDB', { value: undefined }));
+    await pages.context.addInitScript(() => Object.defineProperty(window, 'indexedDB', { value: undefined }));
     const page = await open('/');
     await expect.poll(() => boardRoot(page).getAttribute('data-board')).toBe('ready');
     const banner = page.getByRole('status');

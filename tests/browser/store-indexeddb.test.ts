@@ -1,12 +1,11 @@
 // The on-device store in real Chromium against its real IndexedDB: what is written, what comes
 // back after a reload, what two windows tell each other, and what happens when the database fails.
-import type { Browser, BrowserContext } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import type * as StoreModule from '../../client/store/store.browser.ts';
-import { launchChromium } from '../support/chromium';
-import { startModuleServer, type ModuleServer } from '../support/module-server';
+import { startModuleServer } from '../support/module-server';
 import {
   board,
+  browserPerFile,
   databaseShape,
   deleteDatabase,
   rawGet,
@@ -21,27 +20,11 @@ import {
 type Modules = { __modules: { store: typeof StoreModule } };
 const POLICY = 'indexeddb-development';
 
-let server: ModuleServer;
-let browser: Browser;
-let context: BrowserContext;
-
-beforeAll(async () => {
-  [server, browser] = await Promise.all([startModuleServer(), launchChromium()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
-beforeEach(async () => {
-  context = await browser.newContext();
-});
-afterEach(async () => {
-  await context.close();
-});
+const pages = browserPerFile(startModuleServer);
 
 describe('the store against the real IndexedDB', () => {
   it('first start with an empty database: nothing is live, the nine stores exist at version 3, one load is counted', async () => {
-    const page = await storePage(context, server);
+    const page = await storePage(pages.context, pages.server);
     const opened = await page.evaluate((policy) => (window as unknown as Modules).__modules.store.openWorkspaceSnapshot(policy), POLICY);
     expect(opened).toBeNull();
     expect(await databaseShape(page)).toEqual({
@@ -53,7 +36,7 @@ describe('the store against the real IndexedDB', () => {
   });
 
   it('a saved board comes back after a reload as the same board, and versions keep growing', async () => {
-    const page = await storePage(context, server);
+    const page = await storePage(pages.context, pages.server);
     const saved = await page.evaluate(
       async ([policy, snapshot]) => {
         const { store } = (window as unknown as Modules).__modules;
@@ -82,7 +65,7 @@ describe('the store against the real IndexedDB', () => {
   });
 
   it('a temporary conversation is never written: not its workspace, items, turns nor audit events', async () => {
-    const page = await storePage(context, server);
+    const page = await storePage(pages.context, pages.server);
     const memoryTurns = await page.evaluate(
       async ([policy, snapshot]) => {
         const { store } = (window as unknown as Modules).__modules;
@@ -120,8 +103,8 @@ describe('the store against the real IndexedDB', () => {
   });
 
   it('two pages of one origin exchange saves; a notice not above the cached version is ignored', async () => {
-    const a = await storePage(context, server);
-    const b = await storePage(context, server);
+    const a = await storePage(pages.context, pages.server);
+    const b = await storePage(pages.context, pages.server);
     for (const page of [a, b]) {
       await page.evaluate((policy) => {
         const { store } = (window as unknown as Modules).__modules;
@@ -146,7 +129,7 @@ describe('the store against the real IndexedDB', () => {
     expect(await heardIn(b)).toEqual([1]);
 
     // A third window posting an older record, then a newer one, on the same channel.
-    const c = await storePage(context, server);
+    const c = await storePage(pages.context, pages.server);
     await c.evaluate(
       ([name, snapshot]) => {
         const channel = new BroadcastChannel(name);
@@ -161,7 +144,7 @@ describe('the store against the real IndexedDB', () => {
   });
 
   it('a deleted demonstration conversation comes back at the next start; one with an item moved out does not', async () => {
-    const page = await storePage(context, server);
+    const page = await storePage(pages.context, pages.server);
     const first = await page.evaluate(
       async ([policy, snapshot]) => {
         const { store } = (window as unknown as Modules).__modules;
@@ -197,7 +180,7 @@ describe('the store against the real IndexedDB', () => {
   });
 
   it('the outbox record of a turn wins over its board item; generations reach both', async () => {
-    const page = await storePage(context, server);
+    const page = await storePage(pages.context, pages.server);
     const result = await page.evaluate(
       async ([policy, snapshot]) => {
         const { store } = (window as unknown as Modules).__modules;
@@ -238,8 +221,43 @@ describe('the store against the real IndexedDB', () => {
     expect(live.items.find((i) => i.id === 'turn-assistant-2')?.generation?.status).toBe('complete');
   });
 
+  it('drafts keep their occurrences across a reload; a new conversation workspace opens with its draft', async () => {
+    const page = await storePage(pages.context, pages.server);
+    const created = await page.evaluate(async (policy) => {
+      const { store } = (window as unknown as Modules).__modules;
+      await store.openWorkspaceSnapshot(policy);
+      const persistent = store.storeFor(policy, 'chat-a', []);
+      await persistent.saveComposerDraft('chat-a', { text: 'first', modelId: 'eden-review' });
+      await persistent.saveComposerDraft('chat-a', { text: 'second' });
+      await persistent.saveDraft('chat-b', 'only text');
+      return persistent.createConversationWorkspace('Follow-up', 'seek_eu');
+    }, POLICY);
+    expect(created.workspace).toMatchObject({ name: 'Follow-up', color: '#7f3843', kind: 'conversation' });
+    expect(created.workspace.id).toMatch(/^ws-\d+-[0-9a-z]{5}$/);
+
+    await reloadStore(page);
+    const read = await page.evaluate(
+      async ([policy, id]) => {
+        const { store } = (window as unknown as Modules).__modules;
+        const persistent = store.storeFor(policy, 'chat-a', []);
+        return {
+          a: await persistent.loadComposerDraft('chat-a'),
+          b: await persistent.loadComposerDraft('chat-b'),
+          created: await persistent.loadComposerDraft(id),
+          live: await persistent.loadSnapshot(),
+        };
+      },
+      [POLICY, created.workspace.id] as const,
+    );
+    expect(read.a).toMatchObject({ text: 'second', modelId: 'gemini_eu', composerGeneration: 2, composerOccurrenceId: 'occ-chat-a-2' });
+    expect(read.b).toEqual({ text: 'only text', modelId: 'gemini_eu', attachments: [], composerOccurrenceId: 'occ-chat-b-1', composerGeneration: 1 });
+    expect(read.created).toMatchObject({ modelId: 'seek_eu', composerGeneration: 1 });
+    expect(read.live?.activeWorkspaceId).toBe(created.workspace.id);
+    expect(read.live?.workspaces.at(-1)).toEqual(created.workspace);
+  });
+
   it('corrupted records in the database load without a crash, with defaults in place of what is invalid', async () => {
-    const page = await storePage(context, server);
+    const page = await storePage(pages.context, pages.server);
     await page.evaluate((policy) => (window as unknown as Modules).__modules.store.openWorkspaceSnapshot(policy), POLICY);
     await rawPut(page, 'snapshots', { items: [null, 7, { id: 'ok', workspaceId: 'ws-default', blocks: 'x' }], workspaces: 'none', activeWorkspaceId: 'chat-incognito', version: 'two' }, 'active-board');
     await rawPut(page, 'drafts', 'just a text', 'W');
@@ -272,7 +290,7 @@ describe('the store against the real IndexedDB', () => {
 
 describe('quarantine and its recovery in the real database', () => {
   it('sets the live snapshot aside in one transaction and restores the newest one from the console', async () => {
-    const page = await storePage(context, server);
+    const page = await storePage(pages.context, pages.server);
     const key = await page.evaluate(
       async ([policy, snapshot]) => {
         const { store } = (window as unknown as Modules).__modules;
@@ -311,8 +329,8 @@ describe('failures of the real database', () => {
     ['the web view offers no IndexedDB', 'absent'],
     ['the database was upgraded by a newer build', 'newer'],
   ] as const)('%s: the load runs from memory with a warning and status "memory"', async (_label, fault) => {
-    if (fault === 'absent') await context.addInitScript(() => Object.defineProperty(window, 'indexedDB', { value: undefined }));
-    const page = await storePage(context, server);
+    if (fault === 'absent') await pages.context.addInitScript(() => Object.defineProperty(window, 'indexedDB', { value: undefined }));
+    const page = await storePage(pages.context, pages.server);
     if (fault === 'newer') await upgradeDatabaseTo(page, 9);
     const outcome = await page.evaluate(async (policy) => {
       const { store } = (window as unknown as Modules).__modules;
@@ -323,7 +341,7 @@ describe('failures of the real database', () => {
   });
 
   it('a write that fails reports "error" and keeps the board; once the database is back the next save writes it all', async () => {
-    const page = await storePage(context, server);
+    const page = await storePage(pages.context, pages.server);
     const saveWith = (groupingMode: string) =>
       page.evaluate(
         ([policy, snapshot]) => (window as unknown as Modules).__modules.store.persistWorkspaceSnapshot(policy, snapshot),

@@ -1,7 +1,9 @@
 // Shared by the store's browser suites: pages of one origin with the store's modules loaded, and
 // direct access to the real database the way a developer's database tools would see it.
 import type { Browser, BrowserContext, Page } from 'playwright-core';
+import { afterAll, afterEach, beforeAll, beforeEach } from 'vitest';
 import type { SnapshotInput } from '../../client/store/snapshot.ts';
+import { launchChromium } from '../support/chromium';
 import { loadModules, type ModuleServer } from '../support/module-server';
 
 export const DATABASE = 'pocketparley-clinical-development';
@@ -22,8 +24,26 @@ export async function reloadStore(page: Page): Promise<void> {
   await loadModules(page, { store: '/client/store/store.browser.ts' });
 }
 
-export async function freshContext(browser: Browser): Promise<BrowserContext> {
-  return browser.newContext();
+/**
+ * One server and one Chromium for the file, a fresh context (so a fresh origin storage) for every
+ * test. Read the fields inside tests and hooks; they are filled before the first test runs.
+ */
+export function browserPerFile<S extends { stop(): Promise<void> }>(startServer: () => Promise<S>) {
+  const state = {} as { server: S; browser: Browser; context: BrowserContext };
+  beforeAll(async () => {
+    [state.server, state.browser] = await Promise.all([startServer(), launchChromium()]);
+  });
+  afterAll(async () => {
+    await state.browser?.close();
+    await state.server?.stop();
+  });
+  beforeEach(async () => {
+    state.context = await state.browser.newContext();
+  });
+  afterEach(async () => {
+    await state.context?.close();
+  });
+  return state;
 }
 
 // The helpers below run inside the page; they open the database without a version so that they
