@@ -1,5 +1,6 @@
 // The real host window under the virtual display: where it opens, what it serves, what its page
 // may reach and what it may not.
+import { execFileSync } from 'node:child_process';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { hostWindowId, xdotool } from './desktop';
 import { loaded, openHostWindow, type HostWindow } from './host-session';
@@ -63,10 +64,14 @@ describe('the window', () => {
     ).toEqual({ pathname: '/', origin: 'halvera://app', title: 'Halvera One', secure: true, uuid: true });
   });
 
-  test('opens at 1280 by 860 with the product name as its title', () => {
+  test('opens at 1280 by 860, no smaller than 880 by 600, with the product name as its title', () => {
     const window = hostWindowId(host.pid());
     expect(xdotool('getwindowname', window)).toBe('Halvera One');
     expect(xdotool('getwindowgeometry', window)).toContain('Geometry: 1280x860');
+    // What the window asks of the window manager; no manager runs under the virtual display.
+    const hints = execFileSync('xprop', ['-id', window, 'WM_NORMAL_HINTS'], { encoding: 'utf8' });
+    expect(hints).toContain('program specified minimum size: 880 by 600');
+    expect(hints).not.toContain('maximum size');
   });
 
   test('a reload of an unknown route gets the entry document with its security policy', async () => {

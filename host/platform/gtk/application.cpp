@@ -178,7 +178,8 @@ void application::build_window() {
     gtk_window_set_resizable(m_window, window.resizable);
     gtk_window_set_deletable(m_window, window.closable);
     paint_window_background(m_window, window.background);
-    gtk_widget_set_size_request(GTK_WIDGET(m_view), window.minimum_inner_size.width, window.minimum_inner_size.height);
+    // The window's inner size holds the menu bar on this platform, so the minimum bounds both.
+    gtk_widget_set_size_request(frame, window.minimum_inner_size.width, window.minimum_inner_size.height);
     gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(frame), TRUE);
     gtk_window_set_child(m_window, GTK_WIDGET(m_view));
     install_window_actions(GTK_APPLICATION_WINDOW(frame), m_view);
