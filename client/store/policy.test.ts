@@ -45,6 +45,15 @@ describe('the save status as the client sees it', () => {
     expect(heard).toEqual(['memory']);
   });
 
+  it('is "memory" for a conversation a memory adapter serves, whatever the database does', () => {
+    const { policies, persistent } = policiesForTest();
+    persistent.adapter.status.set('development');
+    expect(policies.readSaveStatusFor('indexeddb-development', 'chat-incognito', [])).toBe('memory');
+    expect(policies.readSaveStatusFor('indexeddb-development', 'chat-a', [ws('chat-a', { ephemeral: true })])).toBe('memory');
+    expect(policies.readSaveStatusFor('indexeddb-development', 'chat-a', [ws('chat-a')])).toBe('development');
+    expect(policies.readSaveStatusFor('memory-incognito', 'chat-a', [])).toBe('memory');
+  });
+
   it('follows the persistent adapter otherwise, from "initializing"', async () => {
     const { policies } = policiesForTest();
     const heard: SaveStatus[] = [];

@@ -70,6 +70,8 @@ export interface StorePolicies {
   watchWorkspaceSnapshot(policy: string, listener: SnapshotListener): Unsubscribe;
   cachedWorkspaceSnapshot(policy: string): WorkspaceSnapshot | null;
   readSaveStatus(policy: string): SaveStatus;
+  /** The status a conversation's chart shows: "memory" for any conversation a memory adapter serves. */
+  readSaveStatusFor(policy: string, workspaceId: string, workspaces: readonly Workspace[]): SaveStatus;
   subscribeSaveStatus(policy: string, listener: SaveStatusListener): Unsubscribe;
   appendItemToSnapshot(policy: string, item: VerevuruzItem, fallback: FallbackWorkspace | null): Promise<WorkspaceSnapshot>;
   quarantineSnapshot(reason: string): Promise<string | null>;
@@ -151,6 +153,11 @@ export function createStorePolicies(adapters: StorePolicyAdapters): StorePolicie
 
     readSaveStatus(policy) {
       return adapterKindFor(policy) === 'persistent' ? adapters.persistent.status.get() : 'memory';
+    },
+
+    readSaveStatusFor(policy, workspaceId, workspaces) {
+      const kind = adapterKindFor(policy, isTemporaryIn(workspaceId, workspaces));
+      return kind === 'persistent' ? adapters.persistent.status.get() : 'memory';
     },
 
     subscribeSaveStatus(policy, listener) {

@@ -66,6 +66,8 @@ export const watchWorkspaceSnapshot: StorePolicies['watchWorkspaceSnapshot'] = (
 export const cachedWorkspaceSnapshot: StorePolicies['cachedWorkspaceSnapshot'] = (policy) =>
   policies().cachedWorkspaceSnapshot(policy);
 export const readSaveStatus: StorePolicies['readSaveStatus'] = (policy) => policies().readSaveStatus(policy);
+export const readSaveStatusFor: StorePolicies['readSaveStatusFor'] = (policy, workspaceId, workspaces) =>
+  policies().readSaveStatusFor(policy, workspaceId, workspaces);
 export const subscribeSaveStatus: StorePolicies['subscribeSaveStatus'] = (policy, listener) =>
   policies().subscribeSaveStatus(policy, listener);
 export const appendItemToSnapshot: StorePolicies['appendItemToSnapshot'] = (policy, item, fallback) =>
