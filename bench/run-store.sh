@@ -22,17 +22,19 @@ mkdir -p bench/results
   echo "$figures"
   echo
   cat <<'NOTE'
-Save is `persistWorkspaceSnapshot` (stripping temporary conversations, the next version, one put
-of the whole record in a fresh transaction, the broadcast to other windows). Load is the
-persistent adapter's `loadSnapshot` (open, one get, close, then every item, block and workspace
-validated field by field). Boot is navigation start to the moment the board root reports its
-board loaded, with the built client served by the development server over the embedded table
-(asked for uncompressed bytes: its on-the-fly Brotli costs about 0.55 s per entry script and is
-not what the host does); the first render of the board root, before the load, is the last column. Items are conversation
-turns with one text block (four in five) and library notes, about 600 bytes each as JSON. The
-last column is the floor the platform sets: the same record put into and read back from a bare
-database, opened and closed around each operation as the store does, with no code of ours around
-it. Reading through a freshly opened connection is what a boot does; it is the bulk of the load.
+Save is `persistWorkspaceSnapshot`: stripping temporary conversations, the next version, one put
+of the whole record in a freshly opened database. The copy posted to other windows is cloned in a
+task of its own right after the save has answered (about 30 ms at 10,000 items) and is not
+counted. Load is the persistent adapter's `loadSnapshot`: open, one get, close, then every item,
+block and workspace validated field by field (about 10 ms at 10,000 items once warm). Boot is
+navigation start to the moment the board root reports its board loaded, with the built client
+served by the development server over the embedded table, asked for uncompressed bytes (its
+on-the-fly Brotli costs about 0.55 s per entry script, which the host does not do); the column
+after it is the board root's first render, before the load. Items are conversation turns with one
+text block (four in five) and library notes, about 600 bytes each as JSON. The last column is the
+floor the platform sets: the same record put into and read back from a bare database, opened and
+closed around each operation as the store does, with no code of ours around it. The browser's
+structured clone of a record of this many objects is the bulk of both save and load.
 NOTE
 } > bench/results/store.md
 cat bench/results/store.md
