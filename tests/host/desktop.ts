@@ -3,9 +3,10 @@
 import { execFileSync, spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { builtProgram } from '../support/paths';
+import type { Session } from '../support/webdriver';
 
 export function xdotool(...args: string[]): string {
-  return execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
+  return execFileSync('xdotool', args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] }).trim();
 }
 
 const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -13,6 +14,21 @@ const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 /** The X window of the host process: the visible one with the product name as its title. */
 export function hostWindowId(pid: number): string {
   return xdotool('search', '--sync', '--onlyvisible', '--pid', String(pid), '--name', '^Halvera One$').split('\n')[0]!;
+}
+
+/**
+ * Clicks an element of the page with the real mouse, at its centre on the screen. The driver's own
+ * element click is not offered for this web view, and a real click is what the user makes anyway.
+ */
+export async function clickElement(session: Session, windowId: string, css: string): Promise<void> {
+  const box = await session.execute<{ x: number; y: number; top: number }>(`
+    const rect = document.querySelector(${JSON.stringify(css)}).getBoundingClientRect();
+    return { x: rect.left + rect.width / 2, y: rect.top + rect.height / 2, top: window.outerHeight - window.innerHeight };`);
+  const origin = /Position: (-?\d+),(-?\d+)/.exec(xdotool('getwindowgeometry', windowId));
+  const x = Number(origin?.[1] ?? 0) + Math.round(box.x);
+  const y = Number(origin?.[2] ?? 0) + box.top + Math.round(box.y);
+  xdotool('mousemove', '--sync', String(x), String(y));
+  xdotool('click', '1');
 }
 
 /** Presses key chords ("ctrl+c") as the keyboard would, into the focused host window. */

@@ -25,6 +25,8 @@ export interface HostOptions {
   program?: string;
   /** A certificate to put where the chat service keeps its own, before the host starts. */
   chatServiceCertificate?: string;
+  /** Fills the private XDG folders before the host starts. */
+  prepare?: (folders: { data: string; config: string }) => void;
 }
 
 export async function openHostWindow(options: HostOptions = {}): Promise<HostWindow> {
@@ -37,6 +39,7 @@ export async function openHostWindow(options: HostOptions = {}): Promise<HostWin
     mkdirSync(folder, { recursive: true });
     writeFileSync(join(folder, 'cert.pem'), options.chatServiceCertificate);
   }
+  options.prepare?.({ data: dataHome, config: join(home, 'config') });
   const env: NodeJS.ProcessEnv = {
     ...process.env,
     HOME: home,

@@ -6,16 +6,6 @@ import { createServer } from 'node:net';
 
 export const webKitWebDriver = process.env.HALVERA_WEBKIT_WEBDRIVER ?? '/usr/bin/WebKitWebDriver';
 
-/** W3C key codes for the keys the suites press. */
-export const keys = {
-  control: '\uE009',
-  shift: '\uE008',
-  enter: '\uE007',
-  escape: '\uE00C',
-} as const;
-
-const elementKey = 'element-6066-11e4-a52e-4f735466cecf';
-
 export class WebDriverError extends Error {
   constructor(
     readonly error: string,
@@ -37,19 +27,6 @@ export interface BrowserOptions {
   binary: string;
   args?: string[];
 }
-
-export type ActionSequence =
-  | { type: 'key'; id: string; actions: Array<{ type: 'keyDown' | 'keyUp'; value: string } | { type: 'pause'; duration: number }> }
-  | {
-      type: 'pointer';
-      id: string;
-      parameters?: { pointerType: 'mouse' };
-      actions: Array<
-        | { type: 'pointerMove'; x: number; y: number; origin?: 'viewport' | 'pointer' | { [elementKey]: string } }
-        | { type: 'pointerDown' | 'pointerUp'; button: number }
-        | { type: 'pause'; duration: number }
-      >;
-    };
 
 export async function freePort(): Promise<number> {
   return new Promise((resolve, reject) => {
@@ -147,16 +124,10 @@ export interface Session {
   navigate(url: string): Promise<void>;
   currentUrl(): Promise<string>;
   refresh(): Promise<void>;
-  title(): Promise<string>;
   /** Runs a function body in the page; `arguments` holds args. */
   execute<T>(script: string, ...args: unknown[]): Promise<T>;
   /** Runs an async function body; the result is what its returned promise resolves to. */
   executeAsync<T>(script: string, ...args: unknown[]): Promise<T>;
-  find(css: string): Promise<string>;
-  click(element: string): Promise<void>;
-  sendKeys(element: string, text: string): Promise<void>;
-  perform(actions: ActionSequence[]): Promise<void>;
-  release(): Promise<void>;
   /** Polls a script until it returns a truthy value. */
   waitFor<T>(script: string, timeoutMs?: number): Promise<T>;
   close(): Promise<void>;
@@ -185,7 +156,6 @@ export async function newSession(driver: Driver, browser: BrowserOptions): Promi
     refresh: async () => {
       await post('/refresh');
     },
-    title: () => get<string>('/title'),
     execute,
     executeAsync: <T>(script: string, ...args: unknown[]) =>
       post<T>('/execute/async', {
@@ -199,22 +169,6 @@ export async function newSession(driver: Driver, browser: BrowserOptions): Promi
         if (!ok) throw new Error(`page script failed: ${String(value)}`);
         return value as T;
       }),
-    find: async (css) => {
-      const element = await post<Record<string, string>>('/element', { using: 'css selector', value: css });
-      return element[elementKey]!;
-    },
-    click: async (element) => {
-      await post(`/element/${element}/click`);
-    },
-    sendKeys: async (element, text) => {
-      await post(`/element/${element}/value`, { text });
-    },
-    perform: async (actions) => {
-      await post('/actions', { actions });
-    },
-    release: async () => {
-      await call(driver.origin, 'DELETE', `${base}/actions`);
-    },
     waitFor: async <T>(script: string, timeoutMs = 10_000) => {
       const deadline = Date.now() + timeoutMs;
       for (;;) {
@@ -230,14 +184,3 @@ export async function newSession(driver: Driver, browser: BrowserOptions): Promi
   };
 }
 
-/** A key chord as one key input sequence: all keys down in order, then up in reverse. */
-export function chord(...pressed: string[]): ActionSequence {
-  return {
-    type: 'key',
-    id: 'keyboard',
-    actions: [
-      ...pressed.map((value) => ({ type: 'keyDown' as const, value })),
-      ...[...pressed].reverse().map((value) => ({ type: 'keyUp' as const, value })),
-    ],
-  };
-}

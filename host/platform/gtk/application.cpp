@@ -262,10 +262,9 @@ gboolean application::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* dec
     }
 }
 
-gboolean application::on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self) {
+gboolean application::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self) {
     auto* app = static_cast<application*>(self);
-    // Under the driver, its session answers the page's dialogs.
-    if (!app->m_dialogs || webkit_web_view_is_controlled_by_automation(view)) return FALSE;
+    if (!app->m_dialogs) return FALSE;
     const char* message = webkit_script_dialog_get_message(dialog);
     std::string text = message ? message : "";
     switch (webkit_script_dialog_get_dialog_type(dialog)) {

@@ -21,6 +21,7 @@ void show(GtkWindow* parent, GtkButtonsType buttons, const std::string& text, st
     GtkWidget* dialog = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                                buttons == GTK_BUTTONS_OK ? GTK_MESSAGE_INFO : GTK_MESSAGE_QUESTION,
                                                buttons, "%s", text.c_str());
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
     g_signal_connect(dialog, "response", G_CALLBACK(on_response), new pending_answer{std::move(done)});
     gtk_window_present(GTK_WINDOW(dialog));
 }
