@@ -1,19 +1,19 @@
 // The smallest WebKitGTK program that shows the client: one window, one web view, the private
-// scheme answered from the same embedded bytes by the same request handler. No menu, no page
-// scripts, no bridge, no persistent data store. It is the yardstick for the host's start-up time
-// and memory (bench/run-host-start.sh); like the host, it lets WebKitWebDriver take over its web
-// view when started with --automation, because that is how the figures are read.
+// scheme answered from the same embedded bytes by the same request handler and scheme glue as the
+// host. No menu, no page scripts, no bridge, no navigation policy, no persistent data store. It is
+// the yardstick for the host's start-up time and memory (bench/run-host-start.sh); like the host,
+// it lets WebKitWebDriver take over its web view when started with --automation, because that is
+// how the figures are read.
 
 #include <cstring>
 #include <memory>
-#include <string>
 
 #include <gtk/gtk.h>
-#include <libsoup/soup.h>
 #include <webkit/webkit.h>
 
 #include "halvera/core/embedded_assets.hpp"
 #include "halvera/core/request_handler.hpp"
+#include "halvera/gtk/scheme_handler.hpp"
 
 namespace {
 
@@ -22,32 +22,6 @@ struct baseline {
     WebKitWebView* view = nullptr;
     GMainLoop* loop = nullptr;
 };
-
-void on_request(WebKitURISchemeRequest* request, gpointer data) {
-    auto* self = static_cast<baseline*>(data);
-    auto served = self->handler->serve(webkit_uri_scheme_request_get_path(request));
-    if (!served) {
-        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, served.error().message.c_str());
-        webkit_uri_scheme_request_finish_error(request, error);
-        g_error_free(error);
-        return;
-    }
-    auto* body = new std::string(std::move(served->body));
-    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                               [](gpointer p) { delete static_cast<std::string*>(p); }, body);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-    webkit_uri_scheme_response_set_content_type(response, served->content_type.c_str());
-    if (served->content_security_policy) {
-        SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-        soup_message_headers_append(headers, "Content-Security-Policy", served->content_security_policy->c_str());
-        webkit_uri_scheme_response_set_http_headers(response, headers);
-    }
-    webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
-    g_object_unref(stream);
-    g_bytes_unref(bytes);
-}
 
 WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) { return static_cast<baseline*>(data)->view; }
 
@@ -66,8 +40,7 @@ int main(int argc, char** argv) {
     self.loop = g_main_loop_new(nullptr, FALSE);
 
     WebKitWebContext* context = webkit_web_context_new();
-    webkit_web_context_register_uri_scheme(context, "halvera", on_request, &self, nullptr);
-    webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), "halvera");
+    halvera::gtk::register_private_scheme(context, *self.handler);
     if (automated) {
         webkit_web_context_set_automation_allowed(context, TRUE);
         g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), &self);
