@@ -61,6 +61,14 @@ int main(int argc, char** argv) {
 
     const halvera::request_handler handler(halvera::embedded_asset_table());
     httplib::Server server;
+    // Debian builds httplib with response compression, which it applies whenever the browser offers
+    // to accept it. The window gets the expanded bytes, so the pages here must too; compressing
+    // every response afresh would also cost more than half a second for a large script. The
+    // request object is httplib's own, only handed out as const.
+    server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
+        const_cast<httplib::Request&>(request).headers.erase("Accept-Encoding");
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
     server.Get(".*", [&](const httplib::Request& request, httplib::Response& response) {
         halvera::result<halvera::served_asset> served = handler.serve(request_path(request));
         if (!served) {
