@@ -23,10 +23,13 @@ mkdir -p bench/results
 Both sides read the same chunks through a response body, decode UTF-8 in streaming mode and
 turn every payload's JSON into its text. `streamChat` hands each event to a `for await`
 consumer; eventsource-parser calls a synchronous callback. The decoder recognises the common
-delta frame ({"text":"..."} on one data line) in place with one anchored match, decoding
-escaped text with the JSON parser on the string literal alone; every other frame goes through
-the general frame parser, and a property test holds the two ways to the same events. Only the
-unfinished tail of the stream is buffered, which is why the kept heap does not grow with it.
+delta frame ({"text":"..."} on one data line) in place with one anchored match and decodes its
+JSON escapes itself; every other frame goes through the general frame parser, and a property
+test holds the two ways to the same events. Only the unfinished tail of the stream is buffered,
+which is why the kept heap does not grow with it, and each chunk is normalised and searched on
+its own, the tail being read again only once a frame in it is complete, so a frame that stays
+open over many chunks costs its length once (when every chunk rescanned the tail, the decoder
+alone took 34 s and 54 s on the two open-tail cases above).
 NOTE
 } > bench/results/sse.md
 cat bench/results/sse.md

@@ -144,6 +144,42 @@ async function runEventsourceParser(totalBytes: number, probe: Probe = {}): Prom
   return { deltas, chars };
 }
 
+/**
+ * Streams whose frames stay open over many chunks: the time `streamChat` takes to read them shows
+ * whether the unfinished tail is rescanned at every chunk (the time then grows with its square).
+ */
+async function openTailCases(): Promise<string[]> {
+  const cases = [
+    { name: '2 MiB of frames separated only by bare CRs (never complete), 100-byte chunks', frame: 'event: delta\rdata: {"text":"abcdefghij"}\r\r', head: '', bytes: 2 * MiB, chunk: 100 },
+    { name: 'one 4 MiB delta frame, 1 KiB chunks', frame: 'abcdefghij', head: 'event: delta\ndata: {"text":"', bytes: 4 * MiB, chunk: 1024, tail: '"}\n\nevent: done\ndata: {}\n\n' },
+  ];
+  const lines: string[] = [];
+  for (const c of cases) {
+    const text = c.head + c.frame.repeat(Math.ceil(c.bytes / c.frame.length)) + (c.tail ?? '');
+    const bytes = new TextEncoder().encode(text);
+    const fetchImpl: FetchLike = async () => {
+      let at = 0;
+      return new Response(
+        new ReadableStream<Uint8Array>(
+          {
+            pull(controller) {
+              if (at >= bytes.length) return controller.close();
+              controller.enqueue(bytes.subarray(at, (at += c.chunk)));
+            },
+          },
+          { highWaterMark: 0 },
+        ),
+      );
+    };
+    const { collectChatReply } = createChatStreamClient(fetchImpl);
+    const start = process.hrtime.bigint();
+    const outcome = await collectChatReply(request, { endpoint: 'memory:' });
+    const ms = Number(process.hrtime.bigint() - start) / 1e6;
+    lines.push(`  - ${c.name}: ${fixed(ms, 0)} ms (outcome "${outcome.status}", ${outcome.text.length} characters)`);
+  }
+  return lines;
+}
+
 const gc = (globalThis as { gc?: () => void }).gc;
 
 async function timed(run: (bytes: number) => Promise<{ deltas: number; chars: number }>) {
@@ -201,6 +237,7 @@ async function main() {
   }
   const memoryOurs = await retainedHeap(runStreamChat, streamBytes);
   const memoryPeer = await retainedHeap(runEventsourceParser, streamBytes);
+  const openTails = await openTailCases();
 
   const lines = [
     `- stream: ${fixed(streamBytes / MiB, 2)} MiB of delta frames in chunks of 1 to 64 KiB (${check}), then one done frame`,
@@ -215,6 +252,8 @@ async function main() {
     `- heap kept after a full collection, measured every 5 MiB while the stream is read:`,
     `  - \`streamChat\`: ${heapLine(memoryOurs)}`,
     `  - eventsource-parser: ${heapLine(memoryPeer)}`,
+    '- frames that stay open over many chunks, read by `streamChat` (one run each):',
+    ...openTails,
   ];
   console.log(lines.join('\n'));
 }

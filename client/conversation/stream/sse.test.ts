@@ -119,6 +119,40 @@ describe('cutting decoded text into frames', () => {
   });
 });
 
+describe('the decoder against the rule applied chunk by chunk', () => {
+  // The rule as it stands: append the chunk, turn every CRLF of the whole buffer into LF, cut at
+  // blank lines. The decoder must give its events and keep its tail, for any chunking.
+  function byTheRule(chunks: readonly string[]) {
+    let buffer = '';
+    const events = [];
+    for (const chunk of chunks) {
+      buffer = (buffer + chunk).replaceAll('\r\n', '\n');
+      for (let at = buffer.indexOf('\n\n'); at !== -1; at = buffer.indexOf('\n\n')) {
+        const event = parseSseFrame(buffer.slice(0, at));
+        if (event) events.push(event);
+        buffer = buffer.slice(at + 2);
+      }
+    }
+    return { events, pending: buffer };
+  }
+
+  const pieces = ['event: delta', 'event: done', 'data: {"text":"a\\u00e9"}', 'data: {"text":', 'data: "b"}', 'data: {}', ': c', 'x', '\n', '\n', '\r', '\r\n', '\r\r\n', '\n\n'];
+  const stream = fc.array(fc.constantFrom(...pieces), { maxLength: 40 }).map((p) => p.join(''));
+
+  it('gives the rule\'s events and tail, stray and repeated carriage returns included', () => {
+    fc.assert(
+      fc.property(stream, fc.array(fc.nat(), { maxLength: 12 }), (text, cuts) => {
+        const points = [...new Set(cuts.map((c) => c % (text.length + 1)))].sort((a, b) => a - b);
+        const chunks = [...points, text.length].map((end, i, all) => text.slice(i === 0 ? 0 : all[i - 1], end));
+        const decoder = new SseFrameDecoder();
+        const events = chunks.flatMap((chunk) => decoder.push(chunk));
+        expect({ events, pending: decoder.pending }).toStrictEqual(byTheRule(chunks));
+      }),
+      { numRuns: 3000 },
+    );
+  });
+});
+
 describe('the fast way through delta frames', () => {
   // The decoder reads the common delta form without the general frame parser; for any text the
   // result must be what the plain rule gives: normalise CRLF, cut at blank lines, parse each frame.

@@ -5,22 +5,87 @@ import { credentialSources } from './types';
 
 const frameBreak = '\n\n';
 
+/** Every CRLF pair to a single LF, in one left-to-right pass; a lone CR stays as it is. */
+function normaliseLineEnds(text: string): string {
+  return text.includes('\r\n') ? text.replaceAll('\r\n', '\n') : text;
+}
+
+/** How many carriage returns `text` ends with. */
+function trailingCrs(text: string): number {
+  let at = text.length;
+  while (at > 0 && text.charCodeAt(at - 1) === 0x0d) at--;
+  return text.length - at;
+}
+
 /**
  * Cuts decoded text into frames at blank lines and parses each. Only the unfinished tail is kept
  * between chunks; a tail never closed by a blank line is simply never delivered.
+ *
+ * The rule is: append the chunk to the tail, turn every CRLF of the whole buffer into LF, cut at
+ * blank lines. Applied literally, every chunk rescans the whole tail, so a frame that arrives over
+ * many chunks (or a stream whose frames are never closed) costs its length once per chunk, and a
+ * long reply freezes the page. The tail is therefore kept as a body that holds no CRLF pair, no
+ * blank line and no final CR, followed by a count of held-back CRs: only the last of those can
+ * pair with the next chunk's LF, so the chunk is normalised and searched on its own, and the body
+ * is read again only once a frame in it is complete. The events and the tail are the rule's,
+ * whatever the chunks.
  */
 export class SseFrameDecoder {
-  private buffer = '';
+  private body = '';
+  private bodyEndsWithLf = false;
+  private heldCrs = 0;
+  /**
+   * Set when the tail holds a CRLF pair, which one pass leaves behind only where a run of CRs
+   * stood before an LF. The rule normalises the tail again on the next chunk, and so does this.
+   */
+  private literal = false;
   /** Where the last frame recognised by `deltaFrameAt` ended, after its blank line. */
   private deltaEnd = 0;
   /** The next backslash in the buffer at or after the frame being read; -1 when not yet looked for. */
   private backslashAt = -1;
 
   push(text: string): ChatStreamEvent[] {
-    let buffer = this.buffer.length === 0 ? text : this.buffer + text;
-    // Over the whole buffer, not the chunk: a CR at the end of one chunk and its LF at the start
-    // of the next must still make one line break. A lone CR is not a break at all.
-    if (buffer.includes('\r') && buffer.includes('\r\n')) buffer = buffer.replaceAll('\r\n', '\n');
+    if (this.literal) {
+      const buffer = normaliseLineEnds(this.pending + text);
+      const firstBreak = buffer.indexOf(frameBreak);
+      if (firstBreak === -1) {
+        this.keep(buffer);
+        return [];
+      }
+      return this.cut(buffer, firstBreak);
+    }
+    const body = this.body;
+    const apartCrs = Math.max(0, this.heldCrs - 1);
+    const fresh = normaliseLineEnds(this.heldCrs > 0 ? '\r' + text : text);
+    let firstBreak = -1;
+    if (apartCrs === 0 && this.bodyEndsWithLf && fresh.charCodeAt(0) === 0x0a) {
+      firstBreak = body.length - 1;
+    } else {
+      const at = fresh.indexOf(frameBreak);
+      if (at !== -1) firstBreak = body.length + apartCrs + at;
+    }
+    const crs = apartCrs > 0 ? '\r'.repeat(apartCrs) : '';
+    if (firstBreak !== -1) return this.cut(body + crs + fresh, firstBreak);
+    if (apartCrs > 0 && fresh.charCodeAt(0) === 0x0a) {
+      // The held-back run now stands before an LF: a pair the next chunk's pass will take.
+      this.keep(body + crs + fresh);
+      return [];
+    }
+    const held = trailingCrs(fresh);
+    if (held === fresh.length) {
+      this.heldCrs = apartCrs + held;
+      return [];
+    }
+    // Only appended to, never read, so the body's text is not copied again until it is cut.
+    this.body = body + crs + fresh.slice(0, fresh.length - held);
+    this.bodyEndsWithLf = fresh.charCodeAt(fresh.length - held - 1) === 0x0a;
+    this.heldCrs = held;
+    this.literal = fresh.includes('\r\n');
+    return [];
+  }
+
+  /** Frames from the start of `buffer`, whose first blank line is at `firstBreak`. */
+  private cut(buffer: string, firstBreak: number): ChatStreamEvent[] {
     const events: ChatStreamEvent[] = [];
     this.backslashAt = -1;
     let start = 0;
@@ -31,14 +96,22 @@ export class SseFrameDecoder {
         start = this.deltaEnd;
         continue;
       }
-      const end = buffer.indexOf(frameBreak, start);
+      const end = buffer.indexOf(frameBreak, Math.max(start, firstBreak));
       if (end === -1) break;
       const event = parseSseFrame(buffer.slice(start, end));
       if (event) events.push(event);
       start = end + frameBreak.length;
     }
-    this.buffer = start === 0 ? buffer : buffer.slice(start);
+    this.keep(buffer.slice(start));
     return events;
+  }
+
+  /** Takes `tail`, which holds no blank line, as the whole unfinished tail. */
+  private keep(tail: string): void {
+    this.heldCrs = trailingCrs(tail);
+    this.body = tail.slice(0, tail.length - this.heldCrs);
+    this.bodyEndsWithLf = this.body.endsWith('\n');
+    this.literal = tail.includes('\r\n');
   }
 
   /** The text of the delta frame starting at `start`, when it has the common form. */
@@ -78,7 +151,7 @@ export class SseFrameDecoder {
 
   /** The text still waiting for its blank line. */
   get pending(): string {
-    return this.buffer;
+    return this.heldCrs > 0 ? this.body + '\r'.repeat(this.heldCrs) : this.body;
   }
 }
 

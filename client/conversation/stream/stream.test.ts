@@ -145,10 +145,11 @@ describe('HTTP failures', () => {
     expect(httpFailure(status, text)).toStrictEqual({ type: 'error', kind, reason });
   });
 
-  it('a non-2xx response yields one error and its body is not read', async () => {
+  it('a non-2xx response yields one error, and its body is let go unread', async () => {
     const body = bodyOf([delta('never')], { status: 429, statusText: 'Too Many Requests' });
     expect(await eventsOf(body)).toStrictEqual([{ type: 'error', kind: 'rate-limited', reason: 'HTTP 429 Too Many Requests' }]);
     expect(body.pulled()).toBe(0);
+    expect(body.released()).toBe(true);
   });
 
   it('a 2xx response without a body is a failure', async () => {
