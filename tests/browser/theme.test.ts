@@ -1,6 +1,5 @@
 // The theme in real Chromium: the entry document's first paint, the system preference followed
 // live, every holder on the page kept in step, and storage that the browser refuses.
-import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
@@ -10,7 +9,7 @@ import react from '@vitejs/plugin-react';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
 import { build, type Rollup } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchChromium } from '../support/chromium';
+import { findChromium, launchChromium } from '../support/chromium';
 import { startEmbeddedServer, type EmbeddedServer } from '../support/embedded-server';
 import { repoRoot } from '../support/paths';
 
@@ -49,10 +48,6 @@ async function bundleHarness(): Promise<{ js: string; css: string }> {
   return { js, css: cssAsset ? String(cssAsset.source) : '' };
 }
 
-function chromiumExecutable(): string {
-  return process.env.HALVERA_CHROMIUM ?? execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'], { encoding: 'utf8' }).trim();
-}
-
 /**
  * A browser profile whose content settings block all site data, as a user can choose: touching
  * `localStorage` then throws a SecurityError, exactly as it does for such a user.
@@ -62,7 +57,7 @@ async function launchWithStorageBlocked(): Promise<{ context: BrowserContext; di
   mkdirSync(join(profile, 'Default'));
   writeFileSync(join(profile, 'Default', 'Preferences'), JSON.stringify({ profile: { default_content_setting_values: { cookies: 2 } } }));
   const context = await chromium.launchPersistentContext(profile, {
-    executablePath: chromiumExecutable(),
+    executablePath: findChromium(),
     headless: true,
     args: ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
   });
