@@ -98,7 +98,8 @@ def program_pid(group, binary):
 def one_start(binary):
     home = tempfile.mkdtemp(prefix="halvera-bench-")
     env = dict(os.environ, HOME=home, XDG_DATA_HOME=f"{home}/data", XDG_CONFIG_HOME=f"{home}/config",
-               XDG_CACHE_HOME=f"{home}/cache", XDG_RUNTIME_DIR=f"{home}/runtime", NO_AT_BRIDGE="1")
+               XDG_CACHE_HOME=f"{home}/cache", XDG_RUNTIME_DIR=f"{home}/runtime", GTK_A11Y="none",
+               NO_AT_BRIDGE="1")
     for folder in ("data", "config", "cache", "runtime"):
         os.makedirs(f"{home}/{folder}", mode=0o700)
     port = free_port()

@@ -47,7 +47,8 @@ export async function openHostWindow(options: HostOptions = {}): Promise<HostWin
     XDG_CONFIG_HOME: join(home, 'config'),
     XDG_CACHE_HOME: join(home, 'cache'),
     XDG_RUNTIME_DIR: join(home, 'runtime'),
-    // No accessibility bus to reach under a virtual display.
+    // No accessibility bus to start under a virtual display (GTK 4 and WebKit read these).
+    GTK_A11Y: 'none',
     NO_AT_BRIDGE: '1',
   };
   const removeHome = () => rmSync(home, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });

@@ -293,10 +293,21 @@ void application::on_close_requested(WebKitWebView*, gpointer self) {
     if (app->m_window) gtk_window_close(app->m_window);
 }
 
-void application::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
-    // The page's state is in its storage; a fresh page picks it up again.
-    g_printerr("halvera-one: the web process ended (%s); reloading\n",
-               reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit" : "crashed");
+void application::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                            gpointer self) {
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+    auto* app = static_cast<application*>(self);
+    // The page's state is in its storage; a fresh page picks it up again. A page that takes its
+    // process down again at once is not reloaded in a loop: it stays down until the user quits.
+    const gint64 now = g_get_monotonic_time();
+    const bool again_at_once = app->m_last_web_process_end != 0 && now - app->m_last_web_process_end < 10 * G_USEC_PER_SEC;
+    app->m_last_web_process_end = now;
+    const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit" : "crashed";
+    if (again_at_once) {
+        g_printerr("halvera-one: the web process ended again (%s); not reloading\n", why);
+        return;
+    }
+    g_printerr("halvera-one: the web process ended (%s); reloading\n", why);
     webkit_web_view_reload(view);
 }
 

@@ -95,6 +95,7 @@ private:
     WebKitWebView* m_view = nullptr;
     GtkWindow* m_window = nullptr;
     std::optional<std::string> m_failure;
+    gint64 m_last_web_process_end = 0;  // monotonic microseconds
 };
 
 } // namespace halvera::gtk
