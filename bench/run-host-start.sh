@@ -68,6 +68,11 @@ lines = [
     row("RSS after start, median", "rss_mib_median", "MiB", "{:.1f}"),
     row("PSS after start, median", "pss_mib_median", "MiB", "{:.1f}"),
     "",
+    "What the host has beyond the baseline: the menu bar and its actions, the page scripts in the",
+    "page world and the host's isolated world (command bridge, link interceptor), the bridge and its",
+    "services, the navigation policy, dialogs and pickers, the chat service certificate watch.",
+    "Start-to-loaded figures spread by about 100 ms from run to run on this machine.",
+    "",
 ]
 open(out, "w").write("\n".join(lines))
 PY
