@@ -94,7 +94,6 @@ result<void> application::run(const application_description& description) {
     if (!description.assets) return fail("the application description has no asset table");
     m_description = &description;
     const int status = g_application_run(G_APPLICATION(m_app), 0, nullptr);
-    if (m_failure) return fail(*m_failure);
     if (status != 0) return fail("the event loop ended with status " + std::to_string(status));
     return {};
 }

@@ -6,7 +6,6 @@
 // nothing more.
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,7 +93,6 @@ private:
     std::unique_ptr<chat_service_trust> m_trust;
     WebKitWebView* m_view = nullptr;
     GtkWindow* m_window = nullptr;
-    std::optional<std::string> m_failure;
     gint64 m_last_web_process_end = 0;  // monotonic microseconds
 };
 
