@@ -42,8 +42,9 @@ export function pressKeys(windowId: string, ...chords: string[]): void {
  * manager would: mouse down on the source window, a few moves, mouse up over the target.
  */
 export async function dropFileAt(path: string, target: { x: number; y: number }): Promise<void> {
+  // Its complaint about having no session bus is of no interest here.
   const helper = spawn(builtProgram('host/tests/halvera-drag-file-source'), [path], {
-    stdio: ['ignore', 'pipe', 'inherit'],
+    stdio: ['ignore', 'pipe', 'ignore'],
   });
   try {
     await once(helper.stdout!, 'data');
@@ -73,11 +74,12 @@ function gdbus(address: string, ...args: string[]): string {
 }
 
 /**
- * Activates one of the window's actions ("paste") the way its menu item does, through the
- * action group the application exports on its session bus.
+ * Activates one of the application's actions the way its menu item does, through the action
+ * groups it exports on its session bus: "window" for the window's own ("paste"), "application"
+ * for the application's ("about", "quit").
  */
-export function activateWindowAction(busAddress: string, action: string): void {
-  const path = '/com/brightkeel/halveraone/window/1';
+export function activateAction(busAddress: string, group: 'window' | 'application', action: string): void {
+  const path = group === 'window' ? '/com/brightkeel/halveraone/window/1' : '/com/brightkeel/halveraone';
   const names = gdbus(busAddress, '--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
     '--method', 'org.freedesktop.DBus.ListNames').match(/':[0-9.]+'/g) ?? [];
   for (const quoted of names) {

@@ -1,10 +1,10 @@
-// What the user's keyboard, the Edit menu and a file manager do to the window: real X key events
-// and a real drag from a second X client, not events made up inside the page.
+// What the user's keyboard, the menu and a file manager do to the window: real X key events, the
+// menu's own actions and a real drag from a second X client, not events made up inside the page.
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, beforeEach, describe, expect, test } from 'vitest';
-import { activateWindowAction, dropFileAt, hostWindowId, pressKeys } from './desktop';
+import { activateAction, dropFileAt, hostWindowId, pressKeys, xdotool } from './desktop';
 import { loaded, openHostWindow, type HostWindow } from './host-session';
 
 let host: HostWindow;
@@ -47,10 +47,10 @@ describe('editing in a text field', () => {
 
   test("the Edit menu's Select All, Copy and Paste act on the web view", async () => {
     await focus('source');
-    activateWindowAction(host.busAddress(), 'select-all');
-    activateWindowAction(host.busAddress(), 'copy');
+    activateAction(host.busAddress(), 'window', 'select-all');
+    activateAction(host.busAddress(), 'window', 'copy');
     await focus('menu-target');
-    activateWindowAction(host.busAddress(), 'paste');
+    activateAction(host.busAddress(), 'window', 'paste');
     await expect.poll(fields).toEqual({ source: 'copy me', target: '', 'menu-target': 'copy me' });
   });
 });
@@ -90,5 +90,31 @@ describe('a file dropped on the window', () => {
     // Without the window's navigation policy, WebKit would open the file in its place.
     expect(await host.session.currentUrl()).toBe('halvera://app/');
     expect(await host.session.execute('return window.__watching')).toBe(true);
+  });
+});
+
+// Last in this file: Quit ends the window.
+describe('the application menu', () => {
+  test('About opens a window of its own, named for the product', async () => {
+    activateAction(host.busAddress(), 'application', 'about');
+    const about = xdotool('search', '--sync', '--onlyvisible', '--pid', String(host.pid()), '--name', '^About Halvera One$');
+    expect(about).not.toBe('');
+    xdotool('windowfocus', '--sync', about.split('\n')[0]!);
+    xdotool('key', 'Escape');
+  });
+
+  test('Quit ends the application', async () => {
+    const pid = host.pid();
+    activateAction(host.busAddress(), 'application', 'quit');
+    await expect
+      .poll(() => {
+        try {
+          process.kill(pid, 0);
+          return 'running';
+        } catch {
+          return 'ended';
+        }
+      }, { timeout: 10_000 })
+      .toBe('ended');
   });
 });
