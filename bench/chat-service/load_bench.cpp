@@ -79,6 +79,7 @@ test_upstream::handler long_reply(int chunks, std::chrono::milliseconds gap) {
 int main(int argc, char **argv) {
   int streams = argc > 1 ? std::atoi(argv[1]) : 200;
   int seconds = argc > 2 ? std::atoi(argv[2]) : 60;
+  int max_streams = argc > 3 ? std::atoi(argv[3]) : std::max(256, streams + 8);
   const auto gap = std::chrono::milliseconds(200);
   int chunks = static_cast<int>(seconds * 1000 / gap.count());
 
@@ -86,7 +87,7 @@ int main(int argc, char **argv) {
   test_upstream upstream(static_cast<std::size_t>(streams) * 2 + 64);
   service_setup setup;
   setup.config = {{"upstreams", {{"eden", {{"baseUrl", upstream.base_url()}, {"key", "sk-load"}}}}},
-                  {"limits", {{"maxStreams", std::max(256, streams + 8)}}}};
+                  {"limits", {{"maxStreams", max_streams}}}};
   service_process service(dir.path(), setup);
   int pid = service_pid(service.port());
 
@@ -141,6 +142,7 @@ int main(int argc, char **argv) {
   monitor.join();
   auto after = read_figures(pid);
 
+  std::printf("Service limit: %d streams at once.\n\n", max_streams);
   std::printf("| concurrent streams | held for | complete | failed | RSS before | RSS peak | RSS 12 s after | threads before / peak / after |\n");
   std::printf("|---|---|---|---|---|---|---|---|\n");
   std::printf("| %d | %.1f s | %d | %d | %.1f MiB | %.1f MiB | %.1f MiB | %ld / %ld / %ld |\n", streams, took, complete.load(),

@@ -111,20 +111,32 @@ int main(int argc, char **argv) {
   upstream.answer(timed_chunks(200, std::chrono::microseconds(2000), 24));
   (void)read_stream(direct, "/v3/chat/completions", completion, false);
   (void)read_stream(*via, "/api/chat", chat, true);
+  // Rounds alternate between the two paths, so that a busy moment of the machine shows in one
+  // round rather than in one path.
+  int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
   upstream.answer(timed_chunks(chunks, std::chrono::microseconds(2000), 24));
-  auto straight = read_stream(direct, "/v3/chat/completions", completion, false);
-  auto relayed = read_stream(*via, "/api/chat", chat, true);
-
-  std::printf("## Relay latency per chunk (%d chunks, 2 ms apart, %s)\n\n", chunks, "loopback");
-  std::printf("| path | chunks timed | p50 µs | p90 µs | p99 µs | max µs |\n|---|---|---|---|---|---|\n");
-  for (auto [name, r] : {std::pair{"upstream → client directly (HTTP)", &straight},
-                         std::pair{"upstream → chat service → client (HTTPS)", &relayed}}) {
-    std::printf("| %s | %zu | %.0f | %.0f | %.0f | %.0f |\n", name, r->latencies_us.size(), percentile(r->latencies_us, 0.5),
-                percentile(r->latencies_us, 0.9), percentile(r->latencies_us, 0.99), percentile(r->latencies_us, 1.0));
+  std::printf("## Relay latency per chunk (%d chunks per run, 2 ms apart)\n\n", chunks);
+  std::printf("| round | path | chunks timed | p50 µs | p90 µs | p99 µs | max µs |\n|---|---|---|---|---|---|---|\n");
+  std::vector<std::string> added;
+  for (int round = 1; round <= rounds; ++round) {
+    auto straight = read_stream(direct, "/v3/chat/completions", completion, false);
+    auto relayed = read_stream(*via, "/api/chat", chat, true);
+    for (auto [name, r] : {std::pair{"upstream → client directly (HTTP)", &straight},
+                           std::pair{"upstream → chat service → client (HTTPS)", &relayed}}) {
+      std::printf("| %d | %s | %zu | %.0f | %.0f | %.0f | %.0f |\n", round, name, r->latencies_us.size(),
+                  percentile(r->latencies_us, 0.5), percentile(r->latencies_us, 0.9), percentile(r->latencies_us, 0.99),
+                  percentile(r->latencies_us, 1.0));
+    }
+    char line[160];
+    std::snprintf(line, sizeof line, "round %d: p50 %.0f µs, p90 %.0f µs, p99 %.0f µs", round,
+                  percentile(relayed.latencies_us, 0.5) - percentile(straight.latencies_us, 0.5),
+                  percentile(relayed.latencies_us, 0.9) - percentile(straight.latencies_us, 0.9),
+                  percentile(relayed.latencies_us, 0.99) - percentile(straight.latencies_us, 0.99));
+    added.push_back(line);
   }
-  std::printf("\nAdded by the relay: p50 %.0f µs, p99 %.0f µs per chunk.\n\n",
-              percentile(relayed.latencies_us, 0.5) - percentile(straight.latencies_us, 0.5),
-              percentile(relayed.latencies_us, 0.99) - percentile(straight.latencies_us, 0.99));
+  std::printf("\nAdded by the relay per chunk:\n\n");
+  for (const auto &line : added) std::printf("- %s\n", line.c_str());
+  std::printf("\n");
 
   // Throughput: one stream of chunks sent back to back.
   upstream.answer(timed_chunks(burst, std::chrono::microseconds(0), 16));

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <algorithm>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <string>
 #include <thread>
 
@@ -79,6 +81,13 @@ int main(int argc, char **argv) {
   // Replies run on many short-lived workers; a few shared allocator pools keep memory from
   // scattering over one pool per worker and staying there after a burst.
   ::mallopt(M_ARENA_MAX, 2);
+  // Every streaming reply holds two sockets; the usual soft limit of 1024 descriptors would cap
+  // the service far below what the machine allows.
+  rlimit files{};
+  if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = std::min<rlim_t>(files.rlim_max, 65536);
+    ::setrlimit(RLIMIT_NOFILE, &files);
+  }
   // A client that disconnects mid-reply must cost a failed write, not the process.
   std::signal(SIGPIPE, SIG_IGN);
   sigset_t stop_signals;

@@ -194,6 +194,7 @@ void chat_service::install_routes() {
       auto origin = req.get_header_value("Origin");
       // A page in the user's browser must not be able to spend the service's credentials.
       if (!origin_allowed(origin)) {
+        log_line("refused a request from origin \"" + origin.substr(0, 200) + "\"");
         error_reply(res, 403, "This chat service answers only the Halvera app.");
         return handled::Handled;
       }

@@ -107,3 +107,32 @@ TEST(config, folders_follow_the_xdg_variables_and_fall_back_to_home) {
 
 } // namespace
 } // namespace halvera::chat
+
+#include "service_process.hpp"
+
+#include <sys/stat.h>
+
+namespace halvera::chat {
+namespace {
+
+TEST(config, a_key_in_a_file_others_can_read_is_warned_about_without_naming_the_key) {
+  testing::temp_dir dir;
+  auto path = dir.path() / "chat-service.json";
+  testing::write_text(path, R"({"upstreams":{"eden":{"key":"sk-shared-file"}}})");
+  ::chmod(path.c_str(), 0644);
+  auto open = load_config(path, true, env_of({}));
+  ASSERT_TRUE(open) << open.error();
+  ASSERT_EQ(open->warnings.size(), 1u);
+  EXPECT_NE(open->warnings[0].find("chmod 600"), std::string::npos);
+  EXPECT_EQ(open->warnings[0].find("sk-shared-file"), std::string::npos);
+
+  ::chmod(path.c_str(), 0600);
+  auto closed = load_config(path, true, env_of({}));
+  ASSERT_TRUE(closed);
+  EXPECT_TRUE(closed->warnings.empty());
+  EXPECT_FALSE(load_config(dir.path() / "missing.json", true, env_of({})));
+  EXPECT_TRUE(load_config(dir.path() / "missing.json", false, env_of({})));
+}
+
+} // namespace
+} // namespace halvera::chat
