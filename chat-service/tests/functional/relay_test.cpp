@@ -249,3 +249,46 @@ TEST_F(relay, a_model_this_edition_does_not_offer_is_refused_without_asking_an_u
 
 } // namespace
 } // namespace halvera::chat::testing
+
+#include "certificate.hpp"
+
+namespace halvera::chat::testing {
+namespace {
+
+TEST(relay_over_https, an_https_upstream_is_used_only_when_its_certificate_is_trusted) {
+  temp_dir dir;
+  auto upstream_tls = ensure_certificate(dir.path() / "upstream-tls");
+  ASSERT_TRUE(upstream_tls) << upstream_tls.error();
+  test_upstream upstream(upstream_tls->certificate.string(), upstream_tls->private_key.string());
+  upstream.answer(test_upstream::streaming({"over TLS"}, std::chrono::milliseconds(0)));
+
+  struct trust_case {
+    const char *name;
+    std::string ca_file;
+    bool reaches_the_upstream;
+  };
+  for (const auto &c : {trust_case{"the clinic's own certificate named as trusted", upstream_tls->certificate.string(), true},
+                        trust_case{"a certificate nobody vouches for", "", false}}) {
+    SCOPED_TRACE(c.name);
+    service_setup setup;
+    setup.config = {{"upstreams", {{"eden", {{"baseUrl", upstream.base_url()}, {"key", "sk-tls-test"}}}}}};
+    if (!c.ca_file.empty()) setup.config["upstreams"]["eden"]["caFile"] = c.ca_file;
+    auto before = upstream.requests().size();
+    service_process service(dir.path() / c.name, setup);
+    auto reply = post_chat(*service.client(), chat_body("Hello"));
+    ASSERT_NE(reply.last(), nullptr);
+    if (c.reaches_the_upstream) {
+      EXPECT_EQ(reply.last()->name, "done");
+      EXPECT_EQ(reply.text(), "over TLS");
+      EXPECT_EQ(upstream.requests().size(), before + 1);
+    } else {
+      EXPECT_EQ(reply.last()->name, "error");
+      EXPECT_NE(reply.last()->data["reason"].get<std::string>().find("does not trust"), std::string::npos);
+      // The key was never sent to a server whose identity could not be checked.
+      EXPECT_EQ(upstream.requests().size(), before);
+    }
+  }
+}
+
+} // namespace
+} // namespace halvera::chat::testing

@@ -16,8 +16,18 @@ std::string completion_chunk(const std::string &text, const std::string &model) 
 }
 
 test_upstream::test_upstream(std::size_t workers) {
-  m_server.set_tcp_nodelay(true);
-  m_server.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+  m_server = std::make_unique<server<httplib::Server>>();
+  start(workers);
+}
+
+test_upstream::test_upstream(const std::string &certificate, const std::string &key) : m_tls(true) {
+  m_server = std::make_unique<server<httplib::SSLServer>>(certificate.c_str(), key.c_str());
+  start(32);
+}
+
+void test_upstream::start(std::size_t workers) {
+  m_server->set_tcp_nodelay(true);
+  m_server->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
   auto dispatch = [this](const httplib::Request &req, httplib::Response &res) {
     handler h;
     {
@@ -28,17 +38,18 @@ test_upstream::test_upstream(std::size_t workers) {
     if (h) h(req, res);
     else res.status = 500;
   };
-  m_server.Post(".*", dispatch);
-  m_server.Get(".*", dispatch);
-  m_port = m_server.bind_to_any_port("127.0.0.1");
-  m_server.widen_listen_queue(1024);
-  m_thread = std::thread([this] { m_server.listen_after_bind(); });
-  while (!m_server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  m_server->Post(".*", dispatch);
+  m_server->Get(".*", dispatch);
+  m_port = m_server->bind_to_any_port("127.0.0.1");
+  if (m_tls) static_cast<server<httplib::SSLServer> *>(m_server.get())->widen_listen_queue(1024);
+  else static_cast<server<httplib::Server> *>(m_server.get())->widen_listen_queue(1024);
+  m_thread = std::thread([this] { m_server->listen_after_bind(); });
+  while (!m_server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 test_upstream::~test_upstream() {
   m_stopping = true;
-  m_server.stop();
+  m_server->stop();
   m_thread.join();
 }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <sys/socket.h>
 #include <optional>
@@ -28,10 +29,14 @@ public:
   using handler = std::function<void(const httplib::Request &, httplib::Response &)>;
 
   explicit test_upstream(std::size_t workers = 32);
+  // Over HTTPS with the given certificate and key instead of plain HTTP.
+  test_upstream(const std::string &certificate, const std::string &key);
   ~test_upstream();
 
   [[nodiscard]] int port() const { return m_port; }
-  [[nodiscard]] std::string base_url() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+  [[nodiscard]] std::string base_url() const {
+    return std::string(m_tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(m_port);
+  }
 
   // Every request to any path is answered by this handler from now on.
   void answer(handler h);
@@ -51,12 +56,17 @@ public:
   std::atomic<long long> dropped_at_ms{0};
 
 private:
+  void start(std::size_t workers);
+
   // The library's listen queue of five is too short for the load benchmark's bursts.
-  class server : public httplib::Server {
+  template <typename Base>
+  class server : public Base {
   public:
-    void widen_listen_queue(int backlog) { ::listen(svr_sock_, backlog); }
+    using Base::Base;
+    void widen_listen_queue(int backlog) { ::listen(this->svr_sock_, backlog); }
   };
-  server m_server;
+  std::unique_ptr<httplib::Server> m_server;
+  bool m_tls = false;
   int m_port = 0;
   std::thread m_thread;
   mutable std::mutex m_mutex;
