@@ -33,8 +33,22 @@ on-the-fly Brotli costs about 0.55 s per entry script, which the host does not d
 after it is the board root's first render, before the load. Items are conversation turns with one
 text block (four in five) and library notes, about 600 bytes each as JSON. The last column is the
 floor the platform sets: the same record put into and read back from a bare database, opened and
-closed around each operation as the store does, with no code of ours around it. The browser's
-structured clone of a record of this many objects is the bulk of both save and load.
+closed around each operation as the store does, with no code of ours around it.
+
+The section after the table takes the bare put and get apart (its put and get columns include
+opening the database and, for the JSON shape, writing and parsing the text). Two costs add up and
+neither can be taken out while the snapshot stays one record, rewritten whole, in a database
+opened and closed around each operation, and committed before the save answers. Turning 10,000
+item objects into bytes and back costs about as much as JSON text of them does, so a record that
+carries its items as one JSON text only moves the same work from the browser's clone into
+JSON.stringify and JSON.parse (measured both ways: no faster). And moving the 6 MB alone through
+the database, as one flat text with no objects in it, already takes most of the 50 ms both ways.
+Relaxed durability, items as a list of per-item JSON texts, a Blob or a byte array of the text, and
+a gzip-compressed text were measured too, once, at 10,000 items (ms, put / get, the record's items
+in that form, encoding included): relaxed 68 / -, per-item texts 64 / 62, Blob 108 / 58, bytes
+100 / 52, gzip 158 / 80 (gzip alone 114 ms for 5.9 MB), against 74 / 61 for the record as stored
+in the same run. None is below the goal; the goal of 50 ms at 10,000 items is not met on this
+machine, and the snapshot keeps its stored shape (items as a list of objects).
 NOTE
 } > bench/results/store.md
 cat bench/results/store.md

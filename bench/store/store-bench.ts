@@ -145,6 +145,143 @@ async function saveAndLoad(browser: Browser, count: number): Promise<Pick<Figure
   }
 }
 
+/**
+ * Where a save and a load of the snapshot spend their time, at one size: the browser's structured
+ * clone of the board in memory, JSON text of its items, and bare puts and gets of the same board in
+ * other record shapes (its items as one JSON text, a flat text of the same size) in a database
+ * opened and closed around each operation. Each put is split into the synchronous part of put()
+ * (the value is serialised there) and the wait for the commit; each get into the wait for the
+ * request and the first read of its result (the value is turned back into objects there).
+ */
+async function anatomy(browser: Browser, count: number): Promise<Record<string, number>> {
+  const server = await startModuleServer();
+  const context = await browser.newContext();
+  try {
+    const page = await context.newPage();
+    await page.goto(server.blankPage);
+    await installBoardMaker(page);
+    return await page.evaluate(
+      async ([count, rounds]) => {
+        const board = {
+          ...(window as unknown as { makeBoard(count: number): { items: unknown[] } }).makeBoard(count),
+          version: 1,
+        };
+        const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
+        const pause = () => new Promise((resolve) => setTimeout(resolve, 60));
+        const open = () =>
+          new Promise<IDBDatabase>((resolve, reject) => {
+            const request = indexedDB.open('store-bench-anatomy', 1);
+            request.onupgradeneeded = () => request.result.createObjectStore('records');
+            request.onsuccess = () => resolve(request.result);
+            request.onerror = () => reject(request.error);
+          });
+        const figures: Record<string, number> = {};
+        const time = async (name: string, work: () => unknown) => {
+          const spent: number[] = [];
+          for (let round = 0; round < rounds; round += 1) {
+            await pause();
+            const t0 = performance.now();
+            await work();
+            spent.push(performance.now() - t0);
+          }
+          figures[name] = median(spent);
+        };
+        /** Put `make()` and get it back, `rounds` times; `use` is what a reader does with the value. */
+        const roundTrip = async (name: string, make: () => unknown, use: (value: unknown) => unknown) => {
+          const parts: Record<string, number[]> = { put: [], serialise: [], commit: [], get: [], request: [], result: [] };
+          for (let round = 0; round < rounds; round += 1) {
+            await pause();
+            const t0 = performance.now();
+            const value = make();
+            const writer = await open();
+            let t1 = 0;
+            let t2 = 0;
+            await new Promise((resolve, reject) => {
+              const tx = writer.transaction('records', 'readwrite');
+              t1 = performance.now();
+              tx.objectStore('records').put(value, 'active-board');
+              t2 = performance.now();
+              tx.oncomplete = resolve;
+              tx.onerror = () => reject(tx.error);
+            });
+            writer.close();
+            const t3 = performance.now();
+            await pause();
+            const g0 = performance.now();
+            const reader = await open();
+            let g1 = 0;
+            let g2 = 0;
+            let g3 = 0;
+            await new Promise((resolve, reject) => {
+              const tx = reader.transaction('records');
+              const request = tx.objectStore('records').get('active-board');
+              request.onsuccess = () => {
+                g1 = performance.now();
+                const stored: unknown = request.result;
+                g2 = performance.now();
+                use(stored);
+                g3 = performance.now();
+              };
+              tx.oncomplete = resolve;
+              tx.onerror = () => reject(tx.error);
+            });
+            reader.close();
+            const g4 = performance.now();
+            parts.put!.push(t3 - t0);
+            parts.serialise!.push(t2 - t1);
+            parts.commit!.push(t3 - t2);
+            parts.get!.push(g4 - g0);
+            parts.request!.push(g1 - g0);
+            parts.result!.push(g2 - g1 + (g3 - g2));
+          }
+          for (const [part, spent] of Object.entries(parts)) figures[`${name}.${part}`] = median(spent);
+        };
+        const json = JSON.stringify(board.items);
+        figures.jsonBytes = json.length;
+        await time('clone', () => structuredClone(board));
+        await time('stringify', () => JSON.stringify(board.items));
+        await time('parse', () => JSON.parse(json));
+        await time('openClose', async () => (await open()).close());
+        const countOf = (items: unknown) => {
+          if (!Array.isArray(items) || items.length !== count) throw new Error('the round trip lost the board');
+        };
+        await roundTrip('objects', () => board, (stored) => countOf((stored as typeof board).items));
+        await roundTrip(
+          'jsonItems',
+          () => ({ ...board, items: JSON.stringify(board.items) }),
+          (stored) => countOf(JSON.parse((stored as { items: string }).items)),
+        );
+        const flat = 'x'.repeat(json.length);
+        await roundTrip('flatText', () => ({ text: flat }), (stored) => {
+          if ((stored as { text: string }).text.length !== flat.length) throw new Error('short read');
+        });
+        return figures;
+      },
+      [count, rounds] as const,
+    );
+  } finally {
+    await context.close();
+    await server.stop();
+  }
+}
+
+function anatomyLines(count: number, f: Record<string, number>): string[] {
+  const v = (key: string) => ms(f[key] ?? Number.NaN);
+  const row = (shape: string, name: string) =>
+    `| ${shape} | ${v(`${name}.put`)} | ${v(`${name}.serialise`)} | ${v(`${name}.commit`)} | ${v(`${name}.get`)} | ${v(`${name}.request`)} | ${v(`${name}.result`)} |`;
+  return [
+    `### Where the time goes at ${count.toLocaleString('en')} items`,
+    '',
+    `In memory, no database: structured clone of the board (serialise and deserialise) ${v('clone')} ms; JSON text of its items ${v('stringify')} ms, reading it back ${v('parse')} ms (${((f.jsonBytes ?? 0) / 1e6).toFixed(2)} MB of text); opening and closing the database alone ${v('openClose')} ms.`,
+    '',
+    '| record shape (bare database, opened and closed per operation) | put (ms) | of it: the put() call | of it: waiting for the commit | get (ms) | of it: waiting for the request | of it: reading (and using) the result |',
+    '|---|---|---|---|---|---|---|',
+    row('the snapshot as it is stored (items as objects)', 'objects'),
+    row('the same record, its items as one JSON text (writing and parsing the text included)', 'jsonItems'),
+    row('a flat text of the same size: the bytes alone', 'flatText'),
+  ];
+}
+
 /** Navigation start to the board root's first render, and to the board loaded from the snapshot. */
 async function boot(browser: Browser, origin: string, count: number): Promise<Pick<Figures, 'boot' | 'firstRender'>> {
   // The host hands the web view its files from memory. The development server, asked for Brotli,
@@ -203,7 +340,10 @@ async function main() {
   const browser = await launchChromium();
   const embedded = await startEmbeddedServer();
   const figures: Figures[] = [];
+  let parts: Record<string, number> | null = null;
+  const anatomyAt = Number(process.env.STORE_BENCH_ANATOMY_AT ?? 10_000);
   try {
+    if (anatomyAt > 0) parts = await anatomy(browser, anatomyAt);
     for (const count of sizes) {
       const stored = await saveAndLoad(browser, count);
       const booted = await boot(browser, embedded.origin, count);
@@ -238,6 +378,7 @@ async function main() {
       `- from ${first.count.toLocaleString('en')} to ${last.count.toLocaleString('en')} items (×${last.count / first.count}): save ×${growth((f) => f.save)}, load ×${growth((f) => f.load)}, boot ×${growth((f) => f.boot)}`,
     );
   }
+  if (parts) lines.push('', ...anatomyLines(anatomyAt, parts));
   console.log(lines.join('\n'));
 }
 
