@@ -123,7 +123,12 @@ export function createStorePolicies(adapters: StorePolicyAdapters): StorePolicie
     async openWorkspaceSnapshot(policy) {
       const adapter = snapshotAdapter(policy);
       const loaded = await adapter.loadSnapshot();
-      if (!loaded) return null;
+      if (!loaded) {
+        // Nothing is live any more (a quarantine at this load, say): a copy remembered from earlier
+        // in this page life is no longer the stored board and must not be saved back over it.
+        remembered.delete(adapter);
+        return null;
+      }
       const stripped = remember(adapter, stripTemporary(loaded));
       const library = ensureLibraryBoard(stripped.workspaces);
       const fixtures = adapters.reconcileFixtures({ ...stripped, workspaces: library.workspaces });
@@ -186,8 +191,18 @@ export function createStorePolicies(adapters: StorePolicyAdapters): StorePolicie
       return stored;
     },
 
-    quarantineSnapshot: (reason) => adapters.persistent.quarantineSnapshot(reason),
-    restoreQuarantinedSnapshot: () => adapters.persistent.restoreQuarantinedSnapshot(),
+    // Either one replaces the live board behind the main window's back, so the remembered copy goes
+    // with the adapter's own cache.
+    async quarantineSnapshot(reason) {
+      const key = await adapters.persistent.quarantineSnapshot(reason);
+      if (key !== null) remembered.delete(adapters.persistent);
+      return key;
+    },
+    async restoreQuarantinedSnapshot() {
+      const key = await adapters.persistent.restoreQuarantinedSnapshot();
+      if (key !== null) remembered.delete(adapters.persistent);
+      return key;
+    },
     clearLoadAttempts: () => adapters.persistent.clearLoadAttempts(),
   };
 }

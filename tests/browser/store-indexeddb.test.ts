@@ -322,6 +322,34 @@ describe('quarantine and its recovery in the real database', () => {
     const setAside = keys.find((k) => k !== key && k !== 'active-board')!;
     expect(await rawGet(page, 'snapshots', setAside)).toMatchObject({ groupingMode: 'date', quarantineReason: 'set aside by restoreQuarantinedSnapshot()' });
   });
+  it('a board set aside, by hand or by a load at three crashes, is not written back by a later save from outside the main window', async () => {
+    const page = await storePage(pages.context, pages.server);
+    const support = { id: 'ws-support', name: 'Support', description: 'Submissions from support links', color: '#64748b' };
+    const submission = { id: 'support-1', workspaceId: 'ws-support', type: 'text', name: 'Ticket', title: 'Ticket', content: 'x', description: '', createdAt: '2026-03-01T10:00:00.000Z' };
+    const outcome = await page.evaluate(
+      async ([policy, snapshot, support, submission]) => {
+        const { store } = (window as unknown as Modules).__modules;
+        await store.openWorkspaceSnapshot(policy);
+        await store.persistWorkspaceSnapshot(policy, snapshot);
+        // The page life after the third crash: a second load finds the counter at 3.
+        await store.openWorkspaceSnapshot(policy);
+        localStorage.setItem('pocketparley:snapshot-load-attempts', '3');
+        const reopened = await store.openWorkspaceSnapshot(policy);
+        const afterLoad = store.cachedWorkspaceSnapshot(policy);
+        await store.persistWorkspaceSnapshot(policy, snapshot);
+        await store.openWorkspaceSnapshot(policy);
+        await store.quarantineSnapshot('reset requested from the crash surface');
+        const afterReset = store.cachedWorkspaceSnapshot(policy);
+        const appended = await store.appendItemToSnapshot(policy, submission as never, support);
+        return { reopened, afterLoad, afterReset, appended: appended.workspaces.map((w) => w.id) };
+      },
+      [POLICY, board(), support, submission] as const,
+    );
+    expect(outcome).toEqual({ reopened: null, afterLoad: null, afterReset: null, appended: ['ws-support'] });
+    const live = (await rawGet(page, 'snapshots', 'active-board')) as { items: { id: string }[] };
+    expect(live.items.map((i) => i.id)).toEqual(['support-1']);
+    expect((await rawKeys(page, 'snapshots')).filter((k) => k.startsWith('quarantine-'))).toHaveLength(2);
+  });
 });
 
 describe('failures of the real database', () => {

@@ -2,11 +2,9 @@
 // the settle delay is counted healthy; a render crash shows the crash surface instead of a blank
 // window, from where the user can rebuild the view or set the stored board aside and start clean.
 import { Component, Fragment, type ErrorInfo, type ReactNode } from 'react';
-import { SETTLE_DELAY_MS } from '../../store/snapshot.ts';
+import { RESET_QUARANTINE_REASON, SETTLE_DELAY_MS } from '../../store/snapshot.ts';
 import { CRASH_TEXTS, RENDER_CRASHED, crashMessage, resetLabel } from './crash-surface.ts';
 import './boot.css';
-
-export const RESET_REASON = 'reset requested from the crash surface';
 
 export interface CrashRecovery {
   /** Clears the load-attempt counter: this start is healthy. */
@@ -78,7 +76,7 @@ export class CrashBoundary extends Component<CrashBoundaryProps, CrashBoundarySt
     this.setState({ resetting: true });
     const { recovery } = this.props;
     // The quarantine clears the counter whatever happens; the page reloads either way.
-    void recovery.quarantineSnapshot(RESET_REASON).finally(() => recovery.reload());
+    void recovery.quarantineSnapshot(RESET_QUARANTINE_REASON).finally(() => recovery.reload());
   };
 
   override render(): ReactNode {
