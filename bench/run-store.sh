@@ -44,8 +44,8 @@ carries its items as one JSON text only moves the same work from the browser's c
 JSON.stringify and JSON.parse (measured both ways: no faster). And moving the 6 MB alone through
 the database, as one flat text with no objects in it, already takes most of the 50 ms both ways.
 Relaxed durability, items as a list of per-item JSON texts, a Blob or a byte array of the text, and
-a gzip-compressed text were measured too, once, at 10,000 items (ms, put / get, the record's items
-in that form, encoding included): relaxed 68 / -, per-item texts 64 / 62, Blob 108 / 58, bytes
+a gzip-compressed text were measured too, once, on 2026-12-18 with a one-off script on this machine,
+at 10,000 items (ms, put / get, the record's items in that form, encoding included): relaxed 68 / -, per-item texts 64 / 62, Blob 108 / 58, bytes
 100 / 52, gzip 158 / 80 (gzip alone 114 ms for 5.9 MB), against 74 / 61 for the record as stored
 in the same run. None is below the goal; the goal of 50 ms at 10,000 items is not met on this
 machine, and the snapshot keeps its stored shape (items as a list of objects).
