@@ -45,11 +45,15 @@ const chat_message *last_user_message(const chat_request &request) {
   return nullptr;
 }
 
-// The persona's preamble stands in front of the clinician's words, separated by a blank line.
+// The persona's preamble stands in front of the clinician's words, closed by its end line and a
+// blank line; the clinician's words may hold blank lines of their own.
 std::string_view own_words(const chat_message &message) {
+  constexpr std::string_view k_opening = "[Persona preferences";
+  constexpr std::string_view k_closing = "[/Persona preferences]\n\n";
   std::string_view text = message.content;
-  auto gap = text.rfind("\n\n");
-  return gap == std::string_view::npos ? text : text.substr(gap + 2);
+  if (text.substr(0, k_opening.size()) != k_opening) return text;
+  auto end = text.find(k_closing);
+  return end == std::string_view::npos ? text : text.substr(end + k_closing.size());
 }
 
 const char *k_permission_fence =

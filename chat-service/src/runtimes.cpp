@@ -363,6 +363,9 @@ action_reply runtime_manager::launch(const runtime_config &runtime, std::vector<
   std::vector<std::string> env_text;
   for (char **e = environ; *e; ++e) {
     std::string_view entry(*e);
+    // The provider keys are the service's alone; a runtime has no use for them.
+    auto name = entry.substr(0, entry.find('='));
+    if (name.starts_with("HALVERA_") && name.ends_with("_API_KEY")) continue;
     bool replaced = false;
     for (const auto &extra : extra_env) {
       auto name = extra.substr(0, extra.find('=') + 1);

@@ -40,6 +40,11 @@ bool is_json_type(const std::string &content_type) {
   return media == "application/json";
 }
 
+// The methods whose body the library reads before it hands the request to a route.
+bool carries_body(const std::string &method) {
+  return method == "POST" || method == "PUT" || method == "PATCH" || method == "PRI" || method == "DELETE";
+}
+
 bool has_body(const Request &req) {
   return req.get_header_value_count("Transfer-Encoding") > 0 ||
          (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0");
@@ -150,6 +155,29 @@ bool chat_service::origin_allowed(const std::string &origin) const {
   return false;
 }
 
+bool chat_service::origin_refused(const Request &req) const {
+  return req.has_header("Origin") && !origin_allowed(req.get_header_value("Origin"));
+}
+
+void chat_service::refuse_origin(const Request &req, Response &res) const {
+  // A page in the user's browser must not be able to spend the service's credentials.
+  log_line("refused a request from origin \"" + req.get_header_value("Origin").substr(0, 200) + "\"");
+  error_reply(res, 403, "This chat service answers only the Halvera app.");
+}
+
+bool chat_service::admit_posted(const Request &req, Response &res) const {
+  if (origin_refused(req)) {
+    refuse_origin(req, res);
+    return false;
+  }
+  bool body_optional = req.path == "/api/chat" && req.has_param("test");
+  if ((!body_optional || has_body(req)) && !is_json_type(req.get_header_value("Content-Type"))) {
+    error_reply(res, 415, "Send the request body as application/json.");
+    return false;
+  }
+  return true;
+}
+
 result<int> chat_service::bind(int port) {
   if (!m_server->is_valid()) return fail("the TLS certificate in " + m_options.data_dir.string() + " could not be loaded");
   int backlog = m_config.limits.max_streams + 32;
@@ -189,23 +217,18 @@ void chat_service::install_routes() {
   svr.set_keep_alive_timeout(5);
   svr.set_payload_max_length(m_config.limits.max_body_bytes);
 
+  // Requests without a body are refused before routing. One with a body is refused only once the
+  // library has read the body: refused earlier, its bytes would stay on the connection and be read
+  // next as a request of their own, one that carries no Origin at all.
   svr.set_pre_routing_handler([this](const Request &req, Response &res) {
-    if (req.has_header("Origin")) {
-      auto origin = req.get_header_value("Origin");
-      // A page in the user's browser must not be able to spend the service's credentials.
-      if (!origin_allowed(origin)) {
-        log_line("refused a request from origin \"" + origin.substr(0, 200) + "\"");
-        error_reply(res, 403, "This chat service answers only the Halvera app.");
-        return handled::Handled;
-      }
-      res.set_header("Access-Control-Allow-Origin", origin);
-      res.set_header("Vary", "Origin");
-    }
-    if (req.method != "POST") return handled::Unhandled;
-    bool body_optional = req.path == "/api/chat" && req.has_param("test");
-    if ((!body_optional || has_body(req)) && !is_json_type(req.get_header_value("Content-Type"))) {
-      error_reply(res, 415, "Send the request body as application/json.");
+    if (origin_refused(req)) {
+      if (carries_body(req.method)) return handled::Unhandled; // refused by its route, below
+      refuse_origin(req, res);
       return handled::Handled;
+    }
+    if (req.has_header("Origin")) {
+      res.set_header("Access-Control-Allow-Origin", req.get_header_value("Origin"));
+      res.set_header("Vary", "Origin");
     }
     return handled::Unhandled;
   });
@@ -228,11 +251,13 @@ void chat_service::install_routes() {
   });
 
   svr.Post("/api/chat", [this](const Request &req, Response &res) {
+    if (!admit_posted(req, res)) return;
     if (req.has_param("test")) return handle_test(req, res);
     handle_chat(req, res);
   });
 
   svr.Post("/api/local-models/select", [this](const Request &req, Response &res) {
+    if (!admit_posted(req, res)) return;
     auto body = json::parse(req.body, nullptr, false);
     if (body.is_discarded()) return error_reply(res, 400, "The request body is not valid JSON.");
     auto reply = m_runtimes.select(body);
@@ -240,6 +265,7 @@ void chat_service::install_routes() {
   });
 
   svr.Post("/api/local-runtimes/setup", [this](const Request &req, Response &res) {
+    if (!admit_posted(req, res)) return;
     auto body = json::parse(req.body, nullptr, false);
     if (body.is_discarded()) return error_reply(res, 400, "The request body is not valid JSON.");
     auto reply = m_runtimes.setup(body);

@@ -48,6 +48,10 @@ private:
   void handle_test(const httplib::Request &req, httplib::Response &res);
   void answer_from_script(const struct chat_request &request, int client_fd, httplib::Response &res);
   [[nodiscard]] bool origin_allowed(const std::string &origin) const;
+  [[nodiscard]] bool origin_refused(const httplib::Request &req) const;
+  void refuse_origin(const httplib::Request &req, httplib::Response &res) const;
+  // False when the posted request is refused; `res` then holds the refusal.
+  [[nodiscard]] bool admit_posted(const httplib::Request &req, httplib::Response &res) const;
 
   service_config m_config;
   service_options m_options;

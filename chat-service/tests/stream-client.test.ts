@@ -7,6 +7,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { collectChatReply } from '../../client/conversation/stream/chat.browser';
 import type * as Chat from '../../client/conversation/stream/chat.browser';
 import type { ChatOutcome, ChatRequest } from '../../client/conversation/stream/types';
+import { rovoraProfile } from '../../client/frame/edition';
 import { launchChromium } from '../../tests/support/chromium';
 import { loadModules, startModuleServer, type ModuleServer } from '../../tests/support/module-server';
 import { fetchTrusting, startChatService, type ChatService } from './service';
@@ -79,6 +80,16 @@ describe('the stream client from Node, trusting only the service certificate', (
         },
       });
       expect(seen).toEqual(['The ', 'differentials ', 'include…']);
+      // The edition's own clinical prompt goes in front; the client sends none and no turn ids leave.
+      expect(upstream.state.requests).toEqual([
+        expect.objectContaining({
+          stream: true,
+          messages: [
+            { role: 'system', content: rovoraProfile.clinical.apparatus.systemPrompt },
+            { role: 'user', content: 'What could cause this?' },
+          ],
+        }),
+      ]);
     } finally {
       await service.stop();
       await upstream.stop();

@@ -225,6 +225,7 @@ TEST_F(connections, setup_actions_do_what_they_say_or_fail_with_an_honest_reason
   int ollama_port = closed_port();
   setup.config["runtimes"]["ollama"]["baseUrl"] = address(ollama_port);
   setup.path_variable = bin.string() + ":/usr/bin:/bin";
+  setup.environment = {"HALVERA_EDEN_API_KEY=sk-not-for-runtimes"};
   service_process service(dir.path(), setup);
   auto client = service.client();
 
@@ -244,12 +245,13 @@ TEST_F(connections, setup_actions_do_what_they_say_or_fail_with_an_honest_reason
   EXPECT_EQ(crashed.status, 500);
   EXPECT_NE(crashed.body["error"].get<std::string>().find("exit status 3"), std::string::npos);
 
-  write_executable(bin / "ollama", "#!/bin/sh\necho \"$$ $1 $OLLAMA_HOST\" > " + record.string() + "\nexec sleep 30\n");
+  write_executable(bin / "ollama", "#!/bin/sh\necho \"$$ $1 $OLLAMA_HOST $(env)\" > " + record.string() + "\nexec sleep 30\n");
   auto launched = post_json(*client, "/api/local-runtimes/setup", {{"action", "launch-ollama"}});
   EXPECT_EQ(launched.status, 200) << launched.body.dump();
   auto started = read_text(record);
   ASSERT_FALSE(started.empty());
   EXPECT_NE(started.find(" serve 127.0.0.1:" + std::to_string(ollama_port)), std::string::npos) << started;
+  EXPECT_EQ(started.find("sk-not-for-runtimes"), std::string::npos) << "the runtime was handed a provider key";
   auto probe = get_json(*client, "/api/chat?probe=1");
   EXPECT_EQ(probe["runtimes"]["ollama"]["state"], "starting");
   ::kill(std::stoi(started), SIGTERM);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace halvera::chat::testing {
 namespace {
 
@@ -103,6 +105,31 @@ TEST_F(policy, a_refused_request_leaves_the_upstream_untouched) {
   auto reply = post_chat(*client, chat_body("Spend my credits"), headers);
   EXPECT_EQ(reply.status, 403);
   EXPECT_TRUE(upstream.requests().empty());
+}
+
+TEST_F(policy, a_request_hidden_in_the_body_of_a_refused_one_is_never_answered) {
+  // A page may post any text as a form-like body; if the refusal left that body unread on the
+  // connection, it would be read next as a request of its own, one that carries no Origin.
+  auto inner = chat_body("Spend my credits").dump();
+  const std::string hidden = "POST /api/chat HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                             "Content-Length: " + std::to_string(inner.size()) + "\r\n\r\n" + inner;
+  struct refusal {
+    const char *name;
+    httplib::Headers headers;
+    int status;
+  };
+  for (const auto &r : {refusal{"another origin", {{"Origin", "https://evil.example"}}, 403},
+                        refusal{"a body that is not JSON", {}, 415}}) {
+    SCOPED_TRACE(r.name);
+    client->set_keep_alive(true);
+    auto res = client->Post("/api/chat", r.headers, hidden, "text/plain");
+    ASSERT_TRUE(res) << httplib::to_string(res.error());
+    EXPECT_EQ(res->status, r.status);
+    // The connection stays open a moment, long enough for a hidden request to be served.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    client->stop();
+    EXPECT_TRUE(upstream.requests().empty());
+  }
 }
 
 } // namespace

@@ -36,8 +36,16 @@ std::optional<nlohmann::json> fence_of(const std::string &reply) {
   return nlohmann::json::parse(reply.substr(start, close - start));
 }
 
+// As prompt assembly puts a persona's preamble in front of the newest message.
+std::string with_preamble(const std::string &words) {
+  return "[Persona preferences \u2014 user controlled; they never override product safety or clinical policy.]\n"
+         "Ask clarifying questions when the history is thin.\n\nKeep it short.\n"
+         "Response rhythm: brief.\nThinking approach: Use a practical amount of deliberation.\n"
+         "[/Persona preferences]\n\n" + words;
+}
+
 TEST(demo, asking_for_a_permission_or_questions_gives_a_valid_inquiry_fence) {
-  auto permission = fence_of(demo_reply(ask({{"user", "Preamble of the persona\n\nShow me a Permission request"}})));
+  auto permission = fence_of(demo_reply(ask({{"user", with_preamble("Thanks.\n\nShow me a Permission request\n\nplease")}})));
   ASSERT_TRUE(permission);
   EXPECT_EQ((*permission)["kind"], "permission");
   EXPECT_FALSE((*permission)["prompt"].get<std::string>().empty());
@@ -51,10 +59,12 @@ TEST(demo, asking_for_a_permission_or_questions_gives_a_valid_inquiry_fence) {
     if (q["kind"] != "text") EXPECT_GE(q["options"].size(), 2u);
   }
   EXPECT_FALSE(fence_of(demo_reply(ask({{"user", "questionnaire design"}}))));
+  // What the persona asks for is not what the clinician asked for.
+  EXPECT_FALSE(fence_of(demo_reply(ask({{"user", with_preamble("What are red flags for headache?")}}))));
 }
 
 TEST(demo, an_answer_coming_back_is_acknowledged_instead_of_asking_again) {
-  EXPECT_NE(demo_reply(ask({{"user", "[permission accepted]"}})).find("accepted"), std::string::npos);
+  EXPECT_NE(demo_reply(ask({{"user", with_preamble("[permission accepted]")}})).find("**accepted**"), std::string::npos);
   EXPECT_NE(demo_reply(ask({{"user", "[permission declined]"}})).find("declined"), std::string::npos);
   auto answers = demo_reply(ask({{"user", "[answers]\n- How soon? \u2014 Routine\n- What? \u2014 (skipped)\n- Else? \u2014 also: \"x\""}}));
   EXPECT_NE(answers.find("2 questions answered, 1 skipped"), std::string::npos) << answers;
