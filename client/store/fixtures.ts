@@ -81,7 +81,7 @@ function demoWorkspace(id: string, name: string, color: string, patientName: str
   };
 }
 
-interface TurnSpec {
+interface TurnOutline {
   workspaceId: string;
   id: string;
   role: 'patient' | 'assistant';
@@ -102,41 +102,41 @@ function shortLabel(text: string): string {
 }
 
 /** A conversation item carrying its turn's fields, as the reply flow writes them. */
-function turnItem(spec: TurnSpec): VerevuruzItem {
-  const textBlockId = spec.role === 'assistant' ? `${spec.id}-seg-0` : `${spec.id}-text-0`;
+function turnItem(outline: TurnOutline): VerevuruzItem {
+  const textBlockId = outline.role === 'assistant' ? `${outline.id}-seg-0` : `${outline.id}-text-0`;
   const blocks: Block[] = [];
-  if (spec.text !== '') blocks.push({ id: textBlockId, type: 'text', text: spec.text });
-  for (const block of spec.extraBlocks ?? []) blocks.push(block);
-  for (const media of spec.media ?? []) blocks.push({ id: `${spec.id}-media-${media.id}`, type: 'media', media });
-  const label = shortLabel(spec.text) || (spec.media?.[0]?.name ?? 'Message');
+  if (outline.text !== '') blocks.push({ id: textBlockId, type: 'text', text: outline.text });
+  for (const block of outline.extraBlocks ?? []) blocks.push(block);
+  for (const media of outline.media ?? []) blocks.push({ id: `${outline.id}-media-${media.id}`, type: 'media', media });
+  const label = shortLabel(outline.text) || (outline.media?.[0]?.name ?? 'Message');
   const item: VerevuruzItem = {
-    id: spec.id,
-    workspaceId: spec.workspaceId,
+    id: outline.id,
+    workspaceId: outline.workspaceId,
     type: 'text',
     name: label,
     title: label,
-    content: spec.text,
+    content: outline.text,
     description: '',
-    createdAt: spec.createdAt,
-    turnId: spec.id,
-    actorId: spec.actorId,
-    authorRole: spec.role,
-    parentTurnId: spec.parentTurnId,
-    sequence: spec.sequence,
+    createdAt: outline.createdAt,
+    turnId: outline.id,
+    actorId: outline.actorId,
+    authorRole: outline.role,
+    parentTurnId: outline.parentTurnId,
+    sequence: outline.sequence,
     lifecycle: 'stored',
     requestedModelId: MODEL,
     blocks,
   };
-  if (spec.role === 'assistant') {
+  if (outline.role === 'assistant') {
     const generation: Generation = {
       status: 'complete',
-      startedAt: spec.createdAt,
-      completedAt: new Date(at(spec.createdAt) + 4000).toISOString(),
+      startedAt: outline.createdAt,
+      completedAt: new Date(at(outline.createdAt) + 4000).toISOString(),
     };
     item.generation = generation;
   }
-  if (spec.toolRun) item.toolRun = spec.toolRun;
-  if (spec.approval) item.approval = spec.approval;
+  if (outline.toolRun) item.toolRun = outline.toolRun;
+  if (outline.approval) item.approval = outline.approval;
   return item;
 }
 

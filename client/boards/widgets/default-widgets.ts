@@ -160,14 +160,14 @@ function milestones(now: number): Milestone[] {
   ];
 }
 
-interface WidgetSpec {
+interface WidgetOutline {
   kind: WidgetKind;
   title: string;
   status?: ItemStatus;
   data?: WidgetFields & Partial<Pick<VerevuruzItem, 'description'>>;
 }
 
-function widgetSpecs(now: number): WidgetSpec[] {
+function widgetOutlines(now: number): WidgetOutline[] {
   const appointmentDay = localDay(now, -3);
   return [
     { kind: 'screentime', title: 'Screen Time', data: { screenTimeMinutes: { social: 142, productivity: 88, entertainment: 64, other: 32 } } },
@@ -249,7 +249,7 @@ function widgetSpecs(now: number): WidgetSpec[] {
 /** The fourteen widgets of a first start, all on the Library home. */
 export function defaultWidgetItems(now: number): VerevuruzItem[] {
   const createdAt = new Date(now).toISOString();
-  return widgetSpecs(now).map(({ kind, title, status, data }) => ({
+  return widgetOutlines(now).map(({ kind, title, status, data }) => ({
     id: `widget-${kind === 'appointment' ? 'appt' : kind === 'calendar' ? 'today' : kind}`,
     workspaceId: LIBRARY_HOME_ID,
     type: 'widget',

@@ -23,7 +23,7 @@ export interface RecoveryChange {
   label: string;
 }
 
-export interface TombstoneSpec {
+export interface TombstoneFields {
   deletionId: string;
   nativeItemId: string;
   label: string;
@@ -38,20 +38,20 @@ export interface TombstoneSpec {
 export function replaceBlocksWithTombstone(
   blocks: readonly Block[],
   blockIds: readonly string[],
-  spec: TombstoneSpec,
+  fields: TombstoneFields,
 ): { blocks: Block[]; tombstone: TombstoneBlock } | null {
   const listed = new Set(blockIds);
   const removed = blocks.filter((block) => listed.has(block.id) && block.type !== 'tombstone');
   if (removed.length === 0) return null;
   const tombstone: TombstoneBlock = {
-    id: tombstoneBlockId(spec.deletionId),
+    id: tombstoneBlockId(fields.deletionId),
     type: 'tombstone',
-    deletionId: spec.deletionId,
-    nativeItemId: spec.nativeItemId,
+    deletionId: fields.deletionId,
+    nativeItemId: fields.nativeItemId,
     originalBlocks: removed,
-    originalLabel: spec.label,
-    deletedAt: spec.deletedAt,
-    deletedBy: spec.deletedBy,
+    originalLabel: fields.label,
+    deletedAt: fields.deletedAt,
+    deletedBy: fields.deletedBy,
     recoverable: true,
   };
   const first = removed[0] as Block;
