@@ -226,7 +226,7 @@ upstream_failure describe_http_failure(int status, std::string_view body, std::s
     std::string wait = "Wait a minute";
     if (!retry_after.empty() && retry_after.size() <= 4 &&
         std::all_of(retry_after.begin(), retry_after.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-      wait = "Wait " + std::to_string(std::max(1, std::stoi(std::string(retry_after)))) + " seconds";
+      wait = "Wait " + seconds_text(std::stoi(std::string(retry_after)) * 1000);
     }
     return {"rate-limited", who + " is limiting requests right now (HTTP 429). " + wait + ", then try again."};
   }

@@ -111,7 +111,7 @@ TEST_F(connections, the_probe_asks_the_live_ports_one_runtime_listening_two_not)
   EXPECT_EQ(ollama.requests()[0].path, "/api/tags");
 }
 
-TEST_F(connections, a_runtime_is_empty_failed_missing_or_disabled_by_what_its_port_and_the_machine_say) {
+TEST_F(connections, a_runtime_is_empty_failed_or_disabled_by_what_its_port_and_the_configuration_say) {
   auto setup = runtimes_setup();
   setup.config["runtimes"]["lmstudio"]["enabled"] = false;
   service_process service(dir.path(), setup);
@@ -234,6 +234,8 @@ TEST_F(connections, setup_actions_do_what_they_say_or_fail_with_an_honest_reason
   EXPECT_NE(native.body["error"].get<std::string>().find("Apple silicon"), std::string::npos);
   EXPECT_EQ(post_json(*client, "/api/local-runtimes/setup", {{"action", "format-disk"}}).status, 400);
 
+  auto runtime_state = [&] { return get_json(*client, "/api/chat?probe=1")["runtimes"]["ollama"]["state"]; };
+  EXPECT_EQ(runtime_state(), "missing-engine");
   auto missing = post_json(*client, "/api/local-runtimes/setup", {{"action", "launch-ollama"}});
   EXPECT_EQ(missing.status, 404);
   EXPECT_NE(missing.body["error"].get<std::string>().find("not installed"), std::string::npos);
@@ -241,6 +243,7 @@ TEST_F(connections, setup_actions_do_what_they_say_or_fail_with_an_honest_reason
   EXPECT_EQ(no_lms.status, 404);
 
   write_executable(bin / "ollama", "#!/bin/sh\nexit 3\n");
+  EXPECT_EQ(runtime_state(), "offline");
   auto crashed = post_json(*client, "/api/local-runtimes/setup", {{"action", "launch-ollama"}});
   EXPECT_EQ(crashed.status, 500);
   EXPECT_NE(crashed.body["error"].get<std::string>().find("exit status 3"), std::string::npos);
@@ -252,8 +255,7 @@ TEST_F(connections, setup_actions_do_what_they_say_or_fail_with_an_honest_reason
   ASSERT_FALSE(started.empty());
   EXPECT_NE(started.find(" serve 127.0.0.1:" + std::to_string(ollama_port)), std::string::npos) << started;
   EXPECT_EQ(started.find("sk-not-for-runtimes"), std::string::npos) << "the runtime was handed a provider key";
-  auto probe = get_json(*client, "/api/chat?probe=1");
-  EXPECT_EQ(probe["runtimes"]["ollama"]["state"], "starting");
+  EXPECT_EQ(runtime_state(), "starting");
   ::kill(std::stoi(started), SIGTERM);
 }
 

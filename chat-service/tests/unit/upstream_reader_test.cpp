@@ -89,6 +89,12 @@ TEST(upstream_failure, statuses_map_to_kinds_and_quote_no_key) {
     EXPECT_NE(f.reason.find("HTTP " + std::to_string(r.status)), std::string::npos) << f.reason;
     EXPECT_EQ(f.reason.find(key), std::string::npos);
   }
+  for (const auto &[retry_after, wait] : std::initializer_list<std::pair<std::string, std::string>>{
+           {"1", "Wait 1 second, then"}, {"0", "Wait 1 second, then"}, {"30", "Wait 30 seconds, then"},
+           {"Wed, 21 Oct 2026 07:28:00 GMT", "Wait a minute, then"}}) {
+    auto f = describe_http_failure(429, "", "Eden AI", key, retry_after);
+    EXPECT_NE(f.reason.find(wait), std::string::npos) << f.reason;
+  }
   auto echoed = describe_http_failure(400, R"({"error":{"message":"unknown key sk-abc123 in header"}})", "Eden AI", key, "");
   EXPECT_EQ(echoed.reason.find(key), std::string::npos);
   EXPECT_NE(echoed.reason.find("[key]"), std::string::npos);
