@@ -27,8 +27,17 @@ export async function clickElement(session: Session, windowId: string, css: stri
   const origin = /Position: (-?\d+),(-?\d+)/.exec(xdotool('getwindowgeometry', windowId));
   const x = Number(origin?.[1] ?? 0) + Math.round(box.x);
   const y = Number(origin?.[2] ?? 0) + box.top + Math.round(box.y);
-  xdotool('mousemove', '--sync', String(x), String(y));
+  moveMouse(x, y);
   xdotool('click', '1');
+}
+
+/** Moves the pointer and waits until it is there. A move to where the pointer already is would
+ *  wait for a motion that never comes (and a window that appeared under it has seen none), so it
+ *  steps aside first. */
+function moveMouse(x: number, y: number): void {
+  const [, atX, atY] = /x:(-?\d+) y:(-?\d+)/.exec(xdotool('getmouselocation')) ?? [];
+  if (Number(atX) === x && Number(atY) === y) xdotool('mousemove', '--sync', String(x + 1), String(y + 1));
+  xdotool('mousemove', '--sync', String(x), String(y));
 }
 
 /** Presses key chords ("ctrl+c") as the keyboard would, into the focused host window. */
@@ -51,11 +60,11 @@ export async function dropFileAt(path: string, target: { x: number; y: number })
     const source = xdotool('search', '--sync', '--onlyvisible', '--pid', String(helper.pid), '--name', '^Halvera drag source$');
     xdotool('windowmove', '--sync', source, '1500', '300');
     await pause(150);
-    xdotool('mousemove', '--sync', '1560', '350');
+    moveMouse(1560, 350);
     xdotool('mousedown', '1');
-    const steps = [[1550, 352], [1520, 360], [1400, 380], [1000, 400], [target.x + 30, target.y + 10], [target.x, target.y]];
+    const steps: Array<[number, number]> = [[1550, 352], [1520, 360], [1400, 380], [1000, 400], [target.x + 30, target.y + 10], [target.x, target.y]];
     for (const [x, y] of steps) {
-      xdotool('mousemove', '--sync', String(x), String(y));
+      moveMouse(x, y);
       await pause(120);
     }
     await pause(300);

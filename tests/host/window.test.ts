@@ -1,8 +1,10 @@
 // The real host window under the virtual display: where it opens, what it serves, what its page
 // may reach and what it may not.
 import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { hostWindowId, xdotool } from './desktop';
+import { clickElement, hostWindowId, xdotool } from './desktop';
 import { loaded, openHostWindow, type HostWindow } from './host-session';
 import {
   startHttpServer,
@@ -15,13 +17,21 @@ const certificate = throwawayCertificate();
 let host: HostWindow;
 let https: LoopbackServer;
 let http: LoopbackServer;
+let downloads: string;
 
 beforeAll(async () => {
   https = await startHttpsServer(certificate);
   http = await startHttpServer();
   // The throwaway certificate sits where the chat service keeps its own, so the host trusts it
   // for 127.0.0.1 exactly as it trusts the chat service.
-  host = await openHostWindow({ chatServiceCertificate: certificate.cert });
+  host = await openHostWindow({
+    chatServiceCertificate: certificate.cert,
+    prepare: ({ data, config }) => {
+      downloads = join(data, '..', 'Downloads');
+      mkdirSync(downloads);
+      writeFileSync(join(config, 'user-dirs.dirs'), 'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n');
+    },
+  });
   await loaded(host.session);
 });
 
@@ -64,13 +74,17 @@ describe('the window', () => {
     ).toEqual({ pathname: '/', origin: 'halvera://app', title: 'Halvera One', secure: true, uuid: true });
   });
 
-  test('opens at 1280 by 860, no smaller than 880 by 600, with the product name as its title', () => {
+  test('gives the web view 1280 by 860, no less than 880 by 600, below the menu bar, titled with the product name', async () => {
     const window = hostWindowId(host.pid());
     expect(xdotool('getwindowname', window)).toBe('Halvera One');
-    expect(xdotool('getwindowgeometry', window)).toContain('Geometry: 1280x860');
+    expect(await host.session.execute('return [window.innerWidth, window.innerHeight]')).toEqual([1280, 860]);
+    const [, width, height] = /Geometry: (\d+)x(\d+)/.exec(xdotool('getwindowgeometry', window)) ?? [];
+    const menuBar = Number(height) - 860;
+    expect(Number(width)).toBe(1280);
+    expect(menuBar).toBeGreaterThan(10);
     // What the window asks of the window manager; no manager runs under the virtual display.
     const hints = execFileSync('xprop', ['-id', window, 'WM_NORMAL_HINTS'], { encoding: 'utf8' });
-    expect(hints).toContain('program specified minimum size: 880 by 600');
+    expect(hints).toContain(`program specified minimum size: 880 by ${600 + menuBar}`);
     expect(hints).not.toContain('maximum size');
   });
 
@@ -134,6 +148,47 @@ describe('the window', () => {
       expect(await host.session.currentUrl()).toBe('halvera://app/');
     }
     expect(https.requests.map((request) => request.path)).not.toContain('/navigated');
+  });
+});
+
+describe('downloads', () => {
+  const saved = () =>
+    existsSync(downloads)
+      ? Object.fromEntries(readdirSync(downloads).sort().map((name) => [name, readFileSync(join(downloads, name), 'utf8')]))
+      : {};
+
+  test("a file the page offers from an object address is saved in the user's download folder, and again beside it", async () => {
+    // As the client offers an export: an object address on a link with a download name, clicked
+    // at once and released right after.
+    await host.session.execute(`document.body.innerHTML = '<button id="export">Export</button>';
+      document.getElementById('export').addEventListener('click', () => {
+        const address = URL.createObjectURL(new Blob(['# Visit notes\\n'], { type: 'text/markdown;charset=utf-8' }));
+        const link = document.createElement('a');
+        link.href = address;
+        link.download = 'Visit notes.md';
+        document.body.append(link);
+        link.click();
+        link.remove();
+        URL.revokeObjectURL(address);
+      });`);
+    const window = hostWindowId(host.pid());
+    await clickElement(host.session, window, '#export');
+    await expect.poll(saved, { timeout: 10_000 }).toEqual({ 'Visit notes.md': '# Visit notes\n' });
+    await clickElement(host.session, window, '#export');
+    await expect
+      .poll(saved, { timeout: 10_000 })
+      .toEqual({ 'Visit notes (1).md': '# Visit notes\n', 'Visit notes.md': '# Visit notes\n' });
+    expect(await host.session.currentUrl()).toBe('halvera://app/');
+  });
+
+  test('an object address opened in the window is saved, not shown in place of the client', async () => {
+    const before = Object.keys(saved()).length;
+    await host.session.execute(`
+      location.href = URL.createObjectURL(new Blob(['<h1>not the client</h1>'], { type: 'text/html' }));`);
+    await expect.poll(() => Object.values(saved()), { timeout: 10_000 }).toContain('<h1>not the client</h1>');
+    expect(Object.keys(saved())).toHaveLength(before + 1);
+    expect(await host.session.currentUrl()).toBe('halvera://app/');
+    expect(await host.session.execute('return document.title')).toBe('Halvera One');
   });
 });
 

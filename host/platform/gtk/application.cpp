@@ -29,6 +29,28 @@ void paint_window_background(GtkWindow* window, const rgba& colour) {
     g_object_unref(provider);
 }
 
+// The menu bar above the web view, unless the desktop shows the application's menu itself.
+// Answers the height the bar takes at that width.
+int place_menu_bar_and_view(GtkApplicationWindow* window, GtkWidget* view, int width) {
+    // The window's own bar would sit inside the inner size, where it cannot be measured for it.
+    gtk_application_window_set_show_menubar(window, FALSE);
+    GtkWidget* layout = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_window_set_child(GTK_WINDOW(window), layout);
+    gboolean shell_shows_menu_bar = FALSE;
+    g_object_get(gtk_widget_get_settings(GTK_WIDGET(window)), "gtk-shell-shows-menubar", &shell_shows_menu_bar, nullptr);
+    GMenuModel* menu = gtk_application_get_menubar(gtk_window_get_application(GTK_WINDOW(window)));
+    int height = 0;
+    if (menu && !shell_shows_menu_bar) {
+        GtkWidget* bar = gtk_popover_menu_bar_new_from_model(menu);
+        gtk_box_append(GTK_BOX(layout), bar);
+        gtk_widget_measure(bar, GTK_ORIENTATION_VERTICAL, width, nullptr, &height, nullptr, nullptr);
+    }
+    gtk_widget_set_hexpand(view, TRUE);
+    gtk_widget_set_vexpand(view, TRUE);
+    gtk_box_append(GTK_BOX(layout), view);
+    return height;
+}
+
 struct pending_reply {
     WebKitScriptMessageReply* reply;
     JSCContext* context;
@@ -137,6 +159,7 @@ void application::build_window() {
         m_session = webkit_network_session_new_ephemeral();
     }
     webkit_network_session_set_tls_errors_policy(m_session, WEBKIT_TLS_ERRORS_POLICY_FAIL);
+    save_downloads_in_download_folder(m_session);
     m_trust = std::make_unique<chat_service_trust>(std::vector<WebKitNetworkSession*>{m_session},
                                                    m_options.chat_service_certificate);
 
@@ -172,15 +195,16 @@ void application::build_window() {
     m_window = GTK_WINDOW(frame);
     m_window_slot.set(m_window);
     gtk_window_set_title(m_window, std::string(window.title).c_str());
-    gtk_window_set_default_size(m_window, window.inner_size.width, window.inner_size.height);
     gtk_window_set_decorated(m_window, window.decorated);
     gtk_window_set_resizable(m_window, window.resizable);
     gtk_window_set_deletable(m_window, window.closable);
     paint_window_background(m_window, window.background);
-    // The window's inner size holds the menu bar on this platform, so the minimum bounds both.
-    gtk_widget_set_size_request(frame, window.minimum_inner_size.width, window.minimum_inner_size.height);
-    gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(frame), TRUE);
-    gtk_window_set_child(m_window, GTK_WIDGET(m_view));
+    // The inner size is the web view's, as on the platform whose menu bar sits at the top of the
+    // screen: the menu bar comes on top of it.
+    const int menu_bar_height = place_menu_bar_and_view(GTK_APPLICATION_WINDOW(frame), GTK_WIDGET(m_view),
+                                                        window.inner_size.width);
+    gtk_widget_set_size_request(GTK_WIDGET(m_view), window.minimum_inner_size.width, window.minimum_inner_size.height);
+    gtk_window_set_default_size(m_window, window.inner_size.width, window.inner_size.height + menu_bar_height);
     install_window_actions(GTK_APPLICATION_WINDOW(frame), m_view);
 
     webkit_web_view_load_uri(m_view, std::string(window.start_address).c_str());
@@ -240,16 +264,28 @@ gboolean application::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* dec
     switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
         // The window never leaves the private origin: not for a link, a dropped file (which
-        // WebKit would otherwise open as a file address) or a script's location change.
+        // WebKit would otherwise open as a file address) or a script's location change. The
+        // page's own object addresses are let through: they are its downloads (see below).
         WebKitNavigationAction* action =
             webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-        if (stays_in_private_origin(address)) {
+        if (stays_in_private_origin(address) || is_private_object_address(address)) {
             webkit_policy_decision_use(decision);
         } else {
             webkit_policy_decision_ignore(decision);
         }
         return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+        // An object address shown in the window would replace the client; whatever it holds, it
+        // is saved as a download instead, as a link with a download name would be.
+        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        const char* address = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+        if (webkit_response_policy_decision_is_main_frame_main_resource(response) && is_private_object_address(address)) {
+            webkit_policy_decision_download(decision);
+            return TRUE;
+        }
+        return FALSE;
     }
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
         // One window only; links meant for a new browsing context go to the system's handler

@@ -87,4 +87,11 @@ bool stays_in_private_origin(const char* address) {
     return uri && is_private_origin(uri.get());
 }
 
+bool is_private_object_address(const char* address) {
+    constexpr std::string_view blob = "blob:";
+    if (!address || g_ascii_strncasecmp(address, blob.data(), blob.size()) != 0) return false;
+    const uri_ptr uri = parse(address + blob.size());
+    return uri && is_private_origin(uri.get());
+}
+
 } // namespace halvera::gtk

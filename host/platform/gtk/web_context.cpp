@@ -13,7 +13,45 @@ std::string under(const char* base, std::initializer_list<const char*> parts) {
     return path;
 }
 
+bool is_taken(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_EXISTS); }
+
+gboolean on_decide_destination(WebKitDownload* download, const char* suggested_name, gpointer) {
+    const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+    const std::string destination = download_destination(folder ? folder : g_get_home_dir(), suggested_name ? suggested_name : "");
+    webkit_download_set_destination(download, destination.c_str());
+    return TRUE;
+}
+
+void on_download_started(WebKitNetworkSession*, WebKitDownload* download, gpointer) {
+    g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), nullptr);
+}
+
 } // namespace
+
+std::string download_destination(const std::string& folder, std::string_view suggested_name) {
+    // The name is the page's: it never names another folder.
+    std::string name(suggested_name);
+    for (char& c : name) {
+        if (c == '/') c = '_';
+    }
+    if (name.empty() || name == "." || name == "..") name = "download";
+
+    // "notes.tar.gz" becomes "notes.tar (1).gz" and ".profile" ".profile (1)", as file managers do.
+    const std::size_t dot = name.rfind('.');
+    const bool has_extension = dot != std::string::npos && dot != 0;
+    const std::string stem = has_extension ? name.substr(0, dot) : name;
+    const std::string extension = has_extension ? name.substr(dot) : "";
+    std::string path = under(folder.c_str(), {name.c_str()});
+    for (int n = 1; is_taken(path); ++n) {
+        const std::string numbered = stem + " (" + std::to_string(n) + ")" + extension;
+        path = under(folder.c_str(), {numbered.c_str()});
+    }
+    return path;
+}
+
+void save_downloads_in_download_folder(WebKitNetworkSession* session) {
+    g_signal_connect(session, "download-started", G_CALLBACK(on_download_started), nullptr);
+}
 
 website_data_folders default_website_data_folders() {
     return {under(g_get_user_data_dir(), {"halvera-one", "webkit"}), under(g_get_user_cache_dir(), {"halvera-one", "webkit"})};

@@ -16,4 +16,8 @@ void register_private_scheme(WebKitWebContext* context, const request_handler& h
 // no port or user), or is one of the empty documents a frame starts with.
 [[nodiscard]] bool stays_in_private_origin(const char* address);
 
+// Whether the address is an object address ("blob:") the private origin's page made: how the
+// page hands over a file it built (an export, a backup) for saving.
+[[nodiscard]] bool is_private_object_address(const char* address);
+
 } // namespace halvera::gtk
