@@ -3,6 +3,7 @@
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { afterAll, beforeAll, beforeEach, describe, expect, test } from 'vitest';
 import { activateAction, dropFileAt, hostWindowId, pressKeys, xdotool } from './desktop';
 import { loaded, openHostWindow, type HostWindow } from './host-session';
@@ -68,16 +69,30 @@ describe('a file dropped on the window', () => {
         document.addEventListener('dragover', (event) => { if (window.__accept) event.preventDefault(); });
         document.addEventListener('drop', (event) => {
           if (window.__accept) event.preventDefault();
-          window.__drops.push([...event.dataTransfer.types]);
+          const transfer = event.dataTransfer;
+          window.__drops.push({
+            types: [...transfer.types],
+            html: transfer.getData('text/html'),
+            files: [...transfer.files].map((file) => file.name + ' ' + file.size),
+          });
         });
       }`);
 
-  test('reaches a page that takes drops as a web drop event, and the window stays', async () => {
+  test('reaches a page that takes drops as a web drop event naming the file, and the window stays', async () => {
     const file = join(scratch, 'notes.txt');
     writeFileSync(file, 'dropped on the window');
     await watchDrops(true);
     await dropFileAt(file, dropTarget);
-    await expect.poll(() => host.session.execute<string[][]>('return window.__drops')).toHaveLength(1);
+    type Drop = { types: string[]; html: string; files: string[] };
+    await expect.poll(() => host.session.execute<Drop[]>('return window.__drops')).toHaveLength(1);
+    const [drop] = await host.session.execute<Drop[]>('return window.__drops');
+    expect(drop!.types).toContain('text/uri-list');
+    expect(drop!.html).toContain(pathToFileURL(file).href);
+    // WebKitGTK itself keeps the dropped file's contents from every page since 2.50.3 (its fix
+    // for pages that could read any path they named in a drag of their own), so the page gets
+    // no File for it. When a WebKit that hands external drops over again is in use, this
+    // fails, and should then expect ['notes.txt 21'].
+    expect(drop!.files).toEqual([]);
     expect(await host.session.currentUrl()).toBe('halvera://app/');
   });
 

@@ -7,7 +7,6 @@
 // ended or 60 seconds have passed: the drop target may read the data after the drag has ended.
 
 #include <cstdio>
-#include <cstring>
 
 #include <gtk/gtk.h>
 
@@ -15,14 +14,14 @@ namespace {
 
 constexpr const char* window_title = "Halvera drag source";
 
-// The file as a file manager offers it over X11: a URI list.
+// The file as a GTK file manager offers it: a file list, which the toolkit serialises for X11
+// (a URI list, and the document portal's transfer where a portal runs).
 GdkContentProvider* on_prepare(GtkDragSource*, double, double, gpointer file) {
-    char* uri = g_file_get_uri(static_cast<GFile*>(file));
-    char* list = g_strconcat(uri, "\r\n", nullptr);
-    g_free(uri);
-    GBytes* bytes = g_bytes_new_take(list, std::strlen(list));
-    GdkContentProvider* provider = gdk_content_provider_new_for_bytes("text/uri-list", bytes);
-    g_bytes_unref(bytes);
+    GSList* files = g_slist_prepend(nullptr, file);
+    GdkFileList* list = gdk_file_list_new_from_list(files);
+    g_slist_free(files);
+    GdkContentProvider* provider = gdk_content_provider_new_typed(GDK_TYPE_FILE_LIST, list);
+    g_boxed_free(GDK_TYPE_FILE_LIST, list);
     return provider;
 }
 
