@@ -46,8 +46,7 @@ bool carries_body(const std::string &method) {
 }
 
 bool has_body(const Request &req) {
-  return req.get_header_value_count("Transfer-Encoding") > 0 ||
-         (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0");
+  return req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0";
 }
 
 // The client's socket, for noticing its hang-up while a reply runs.
@@ -221,6 +220,13 @@ void chat_service::install_routes() {
   // library has read the body: refused earlier, its bytes would stay on the connection and be read
   // next as a request of their own, one that carries no Origin at all.
   svr.set_pre_routing_handler([this](const Request &req, Response &res) {
+    // The library holds the size limit only against a declared length; a body sent in chunks
+    // would be read whole, however large. No client of this service sends one (and no browser
+    // can over HTTP/1.1), so refusing it before it is read leaves nothing a page could use.
+    if (carries_body(req.method) && req.has_header("Transfer-Encoding")) {
+      error_reply(res, 411, "Send the request body with a Content-Length header; bodies sent in chunks are not accepted.");
+      return handled::Handled;
+    }
     if (origin_refused(req)) {
       if (carries_body(req.method)) return handled::Unhandled; // refused by its route, below
       refuse_origin(req, res);

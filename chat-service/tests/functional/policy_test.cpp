@@ -107,6 +107,30 @@ TEST_F(policy, a_refused_request_leaves_the_upstream_untouched) {
   EXPECT_TRUE(upstream.requests().empty());
 }
 
+TEST_F(policy, a_body_sent_in_chunks_is_refused_since_its_size_cannot_be_checked_before_it_is_read) {
+  // Twice the 4096-byte limit; a body without a length would be kept whole however large it grew.
+  const std::string piece = std::string(1024, ' ');
+  int sent = 0;
+  auto res = client->Post(
+      "/api/chat",
+      [&](size_t, httplib::DataSink &sink) {
+        if (sent++ == 0) {
+          auto start = chat_body("Hello").dump();
+          sink.write(start.data(), start.size());
+        } else if (sent < 9) {
+          sink.write(piece.data(), piece.size());
+        } else {
+          sink.done();
+        }
+        return true;
+      },
+      "application/json");
+  ASSERT_TRUE(res) << httplib::to_string(res.error());
+  EXPECT_EQ(res->status, 411) << res->body;
+  EXPECT_NE(json::parse(res->body, nullptr, false).value("error", "").find("Content-Length"), std::string::npos);
+  EXPECT_TRUE(upstream.requests().empty());
+}
+
 TEST_F(policy, a_request_hidden_in_the_body_of_a_refused_one_is_never_answered) {
   // A page may post any text as a form-like body; if the refusal left that body unread on the
   // connection, it would be read next as a request of its own, one that carries no Origin.
