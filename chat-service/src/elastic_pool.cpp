@@ -16,11 +16,6 @@ elastic_pool::elastic_pool(std::size_t max_workers, std::size_t kept_workers, st
 
 elastic_pool::~elastic_pool() { shutdown(); }
 
-std::size_t elastic_pool::workers() const {
-  std::lock_guard lock(m_mutex);
-  return m_workers.size();
-}
-
 void *elastic_pool::start(void *self) {
   auto *w = static_cast<worker *>(self);
   w->pool->work(w->id);

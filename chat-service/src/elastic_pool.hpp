@@ -25,8 +25,6 @@ public:
   void enqueue(std::function<void()> fn) override;
   void shutdown() override;
 
-  [[nodiscard]] std::size_t workers() const;
-
   // Each worker runs on a stack of this size that the pool maps and unmaps itself: the C
   // library would keep the stacks of finished threads cached, and resident, for reuse.
   static constexpr std::size_t k_stack_bytes = 512 * 1024;
@@ -47,7 +45,7 @@ private:
   const std::size_t m_max_workers;
   const std::size_t m_kept_workers;
   const std::chrono::milliseconds m_idle_limit;
-  mutable std::mutex m_mutex;
+  std::mutex m_mutex;
   std::condition_variable m_wake;
   std::condition_variable m_reap;
   std::deque<std::function<void()>> m_jobs;

@@ -26,7 +26,6 @@ public:
   bool error(std::string_view kind, std::string_view reason);
 
   [[nodiscard]] bool broken() const { return m_broken; }
-  [[nodiscard]] bool finished() const { return m_finished; }
   [[nodiscard]] std::size_t deltas() const { return m_deltas; }
 
 private:

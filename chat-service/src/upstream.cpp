@@ -236,6 +236,12 @@ upstream_failure describe_http_failure(int status, std::string_view body, std::s
       return {"refused", "The model declined to answer this request (" + status_part(status, quoted) +
                              "). Rephrase the question, or choose another model."};
     }
+    if (status == 404) {
+      // A model name or an address the upstream does not know: nothing the clinician's words change.
+      return {"bad-request", who + " does not know the model or the address it was asked for (" +
+                                 status_part(status, quoted) + "). The person who set up Halvera needs to check the "
+                                 "model names and the service address in the chat service's configuration."};
+    }
     if (status == 413 || means_context_overflow(details)) {
       return {"bad-request", "The conversation is too long for this model (" + status_part(status, quoted) +
                                  "). Start a new conversation, or move earlier messages into recovery."};
@@ -341,13 +347,13 @@ relay_outcome relay_chat(const relay_plan &plan, const chat_request &request, co
   auto result = client->send(req);
   auto error = result.error();
   bool waited_out = clock_type::now() - last_arrival >= std::chrono::milliseconds(limits.idle_ms) - std::chrono::milliseconds(50);
-  if (state.gone() || sink.broken()) return {"client-gone", sink.deltas()};
+  if (state.gone() || sink.broken()) return {"client-gone", {}};
 
   auto finish_done = [&]() -> relay_outcome {
     if (completion.finish_reason == "content_filter") {
       sink.error("refused", "The model stopped answering because its content filter objected. Rephrase the "
                             "question, or choose another model.");
-      return {"refused", sink.deltas()};
+      return {"refused", {}};
     }
     json done = {{"servedModel", completion.served_model.empty() ? plan.upstream_model : completion.served_model},
                  {"provider", plan.connection_id},
@@ -355,11 +361,11 @@ relay_outcome relay_chat(const relay_plan &plan, const chat_request &request, co
                  {"credentialSource", plan.credential_source}};
     if (!completion.usage.empty()) done["usage"] = completion.usage.to_json();
     sink.done(done);
-    return {"complete", sink.deltas()};
+    return {"complete", {}};
   };
   auto finish_error = [&](const upstream_failure &f) -> relay_outcome {
     sink.error(f.kind, f.reason);
-    return {f.kind, sink.deltas(),
+    return {f.kind,
             status ? "upstream status " + std::to_string(status) + ", transport " + httplib::to_string(error)
                    : "transport " + httplib::to_string(error)};
   };

@@ -65,7 +65,6 @@ struct relay_plan {
 
 struct relay_outcome {
   std::string status; // "complete", an error kind, or "client-gone"
-  std::size_t deltas = 0;
   std::string detail; // for the log: what the transport reported
 };
 

@@ -69,11 +69,12 @@ TEST(upstream_failure, statuses_map_to_kinds_and_quote_no_key) {
     int status;
     std::string body;
     std::string kind;
+    std::string reason_holds = "";
   };
   for (const auto &r : std::initializer_list<row>{
            {429, "", "rate-limited"},
-           {400, R"({"error":{"message":"bad"}})", "bad-request"},
-           {404, R"({"error":"model not found"})", "bad-request"},
+           {400, R"({"error":{"message":"bad"}})", "bad-request", "Try a shorter message"},
+           {404, R"({"error":"model not found"})", "bad-request", "check the model names"},
            {413, "", "bad-request"},
            {422, R"({"detail":"x"})", "bad-request"},
            {400, R"({"error":{"code":"content_policy_violation","message":"no"}})", "refused"},
@@ -88,6 +89,7 @@ TEST(upstream_failure, statuses_map_to_kinds_and_quote_no_key) {
     EXPECT_EQ(f.kind, r.kind);
     EXPECT_NE(f.reason.find("HTTP " + std::to_string(r.status)), std::string::npos) << f.reason;
     EXPECT_EQ(f.reason.find(key), std::string::npos);
+    EXPECT_NE(f.reason.find(r.reason_holds), std::string::npos) << f.reason;
   }
   for (const auto &[retry_after, wait] : std::initializer_list<std::pair<std::string, std::string>>{
            {"1", "Wait 1 second, then"}, {"0", "Wait 1 second, then"}, {"30", "Wait 30 seconds, then"},
