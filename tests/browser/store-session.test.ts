@@ -3,38 +3,14 @@
 // status, the crash boundary, and clearing the temporary conversation.
 import { createServer, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
-import { join } from 'node:path';
-import react from '@vitejs/plugin-react';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { build, type Rollup } from 'vite';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type * as Harness from './store-harness.tsx';
 import { launchChromium } from '../support/chromium';
-import { repoRoot } from '../support/paths';
+import { bundleHarness } from '../support/bundle-harness';
 import { deleteDatabase, rawGet, readLoadAttempts, upgradeDatabaseTo } from './store.test-support';
 
 type WithHarness = { storeHarness: typeof Harness };
-
-async function bundleHarness(): Promise<{ js: string; css: string }> {
-  const result = await build({
-    configFile: false,
-    root: repoRoot,
-    logLevel: 'error',
-    plugins: [react()],
-    // Under Vitest the React plugin compiles for development, so React must match it.
-    define: { 'process.env.NODE_ENV': '"development"', __HALVERA_CHAT_SERVICE_BASE__: '"https://127.0.0.1:47821"' },
-    build: {
-      write: false,
-      minify: false,
-      cssCodeSplit: false,
-      lib: { entry: join(repoRoot, 'tests/browser/store-harness.tsx'), formats: ['iife'], name: 'storeHarness', fileName: 'harness' },
-    },
-  });
-  const output = (Array.isArray(result) ? result[0] : result) as Rollup.RollupOutput;
-  const js = output.output.find((o): o is Rollup.OutputChunk => o.type === 'chunk')!.code;
-  const css = output.output.find((o): o is Rollup.OutputAsset => o.type === 'asset' && o.fileName.endsWith('.css'));
-  return { js, css: css ? String(css.source) : '' };
-}
 
 let server: Server;
 let origin: string;
@@ -42,7 +18,7 @@ let browser: Browser;
 let context: BrowserContext;
 
 beforeAll(async () => {
-  const [harness, launched] = await Promise.all([bundleHarness(), launchChromium()]);
+  const [harness, launched] = await Promise.all([bundleHarness('tests/browser/store-harness.tsx', 'storeHarness'), launchChromium()]);
   browser = launched;
   server = createServer((req, res) => {
     if (req.url === '/harness.js') res.writeHead(200, { 'content-type': 'text/javascript; charset=utf-8' }).end(harness.js);

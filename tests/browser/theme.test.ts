@@ -5,13 +5,11 @@ import { createServer, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import react from '@vitejs/plugin-react';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
-import { build, type Rollup } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { findChromium, launchChromium } from '../support/chromium';
 import { startEmbeddedServer, type EmbeddedServer } from '../support/embedded-server';
-import { repoRoot } from '../support/paths';
+import { bundleHarness } from '../support/bundle-harness';
 
 const dark = 'rgb(20, 20, 22)';
 const light = 'rgb(247, 247, 247)';
@@ -24,28 +22,6 @@ async function listen(server: Server): Promise<string> {
 function close(server: Server): Promise<void> {
   server.closeAllConnections();
   return new Promise((resolve) => server.close(() => resolve()));
-}
-
-/** The theme control and the theme hooks, bundled with React into one classic script. */
-async function bundleHarness(): Promise<{ js: string; css: string }> {
-  const result = await build({
-    configFile: false,
-    root: repoRoot,
-    logLevel: 'error',
-    plugins: [react()],
-    // Under Vitest the React plugin compiles for development, so React must match it.
-    define: { 'process.env.NODE_ENV': '"development"', __HALVERA_CHAT_SERVICE_BASE__: '"https://127.0.0.1:47821"' },
-    build: {
-      write: false,
-      minify: false,
-      cssCodeSplit: false,
-      lib: { entry: join(repoRoot, 'tests/browser/theme-harness.tsx'), formats: ['iife'], name: 'themeHarness', fileName: 'harness' },
-    },
-  });
-  const output = (Array.isArray(result) ? result[0] : result) as Rollup.RollupOutput;
-  const js = output.output.find((o): o is Rollup.OutputChunk => o.type === 'chunk')!.code;
-  const cssAsset = output.output.find((o): o is Rollup.OutputAsset => o.type === 'asset' && o.fileName.endsWith('.css'));
-  return { js, css: cssAsset ? String(cssAsset.source) : '' };
 }
 
 /**
@@ -76,7 +52,7 @@ describe('the theme state and the theme control', () => {
   let browser: Browser;
 
   beforeAll(async () => {
-    const harness = await bundleHarness();
+    const harness = await bundleHarness('tests/browser/theme-harness.tsx', 'themeHarness');
     harnessServer = createServer((req, res) => {
       if (req.url === '/harness.js') {
         res.writeHead(200, { 'content-type': 'text/javascript; charset=utf-8' }).end(harness.js);
