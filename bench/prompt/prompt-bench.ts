@@ -6,18 +6,8 @@ import type { PromptPersona } from '../../client/conversation/prompt/persona-pre
 import type { Turn } from '../../client/conversation/turns/turn';
 import type { RedactionEntry } from '../../client/privacy/deidentify';
 import { rovoraProfile, type EditionProfile } from '../../client/frame/edition';
+import { seeded } from '../support/seeded';
 
-/** mulberry32: every run sees the same texts. */
-function seeded(seed: number): () => number {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 const participants = [
   { canonicalName: 'Mara Lindqvist', nickname: 'Mara', safeIdentifier: 'SYN-1042' },

@@ -5,23 +5,13 @@ import { createParser } from 'eventsource-parser';
 import peerPackage from 'eventsource-parser/package.json' with { type: 'json' };
 import { createChatStreamClient } from '../../client/conversation/stream/stream';
 import type { ChatRequest, FetchLike } from '../../client/conversation/stream/types';
+import { seeded } from '../support/seeded';
 
 const peerVersion: string = peerPackage.version;
 const MiB = 1024 * 1024;
 const requestedBytes = Number(process.env.SSE_BENCH_MB ?? 50) * MiB;
 const rounds = Number(process.env.SSE_BENCH_ROUNDS ?? 9);
 
-/** A small seeded generator (mulberry32), so both sides and every run see the same stream. */
-function seeded(seed: number): () => number {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 const words = ['the', 'patient', 'reports', 'mild', 'dyspnoea', 'on', 'exertion,', 'no', 'chest', 'pain;', 'consider', 'é', 'Ø', '—', '🩺', 'follow-up', 'in', '2', 'weeks.', '\n', '"quoted"', 'and', 'a', 'table |', '|---|'];
 
