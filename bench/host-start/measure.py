@@ -1,18 +1,25 @@
 #!/usr/bin/env python3
 """Start-up time and memory of the host window, beside a minimal WebKitGTK program.
 
-Both programs are started the same way: by WebKitWebDriver (with --automation) in a private D-Bus
-session and a fresh XDG home, so that neither finds caches the other left. For each start:
+Every start is made in a fresh XDG home and a private D-Bus session, so that neither program finds
+caches the other left, alternating between the programs after one warm-up start. Two ways:
 
-  start -> loaded: from the moment the driver is asked for a session (it starts the program at
-    once) to the end of the entry document's load event, read from the page's own navigation
-    timing (performance.timeOrigin + loadEventEnd). The first paint follows in the next frame;
-    WebKit records no paint entry for a page that has nothing contentful yet, so where the page
-    has a first-contentful-paint entry it is reported too.
-  memory: resident set size and proportional set size of the program and every process it
-    started (web, network and GPU processes, their sandbox), 2 s after the load.
+  direct (as a user starts it): the program is run on its own with bench/libhalvera-start-probe.so
+    preloaded, which reads the page's own timing once it has loaded (see start_probe.c).
+      start -> loaded: from the exec of the program to the end of the entry document's load event
+        (performance.timeOrigin + loadEventEnd);
+      start -> painted: to the second animation frame after the load, i.e. the loaded page has
+        been drawn in the window;
+      start -> first contentful paint, where the page has such an entry.
+  driver: the program is started by WebKitWebDriver with --automation; start -> loaded from the
+    moment the driver is asked for a session (it starts the program at once). Under the driver
+    the page's navigation waits for the driver's automation session, which waits for the UI main
+    loop: a different start-up path from the user's, kept for comparison.
 
-usage: measure.py <build dir> [runs]   (needs DISPLAY)
+  memory (both ways): resident and proportional set size of the program and every process it
+    started (web, network processes, their sandbox helpers), 2 s after the load.
+
+usage: measure.py <build dir> [runs] [direct|driver]   (needs DISPLAY)
 """
 
 import json
@@ -95,13 +102,66 @@ def program_pid(group, binary):
     raise RuntimeError(f"{binary} is not running under the driver")
 
 
-def one_start(binary):
+def fresh_home():
     home = tempfile.mkdtemp(prefix="halvera-bench-")
     env = dict(os.environ, HOME=home, XDG_DATA_HOME=f"{home}/data", XDG_CONFIG_HOME=f"{home}/config",
                XDG_CACHE_HOME=f"{home}/cache", XDG_RUNTIME_DIR=f"{home}/runtime", GTK_A11Y="none",
                NO_AT_BRIDGE="1")
     for folder in ("data", "config", "cache", "runtime"):
         os.makedirs(f"{home}/{folder}", mode=0o700)
+    return home, env
+
+
+def stop_group(process):
+    try:
+        os.killpg(process.pid, signal.SIGTERM)
+    except ProcessLookupError:
+        pass
+    try:
+        process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.wait(timeout=10)
+
+
+def direct_start(binary, probe):
+    home, env = fresh_home()
+    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env=env,
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, start_new_session=True)
+    program = None
+    try:
+        env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+        report = f"{home}/probe.json"
+        env.update(LD_PRELOAD=probe, HALVERA_START_PROBE_OUT=report)
+        started = time.time() * 1000
+        program = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   start_new_session=True)
+        for _ in range(600):
+            if os.path.exists(report) and open(report).read().endswith("\n"):
+                break
+            if program.poll() is not None:
+                raise RuntimeError(f"{binary} ended with status {program.returncode} before its page loaded")
+            time.sleep(0.02)
+        else:
+            raise RuntimeError(f"{binary} did not load its page within 12 s")
+        timing = json.load(open(report))
+        if "error" in timing:
+            raise RuntimeError(f"{binary}: the timing probe failed: {timing['error']}")
+        time.sleep(2)
+        rss, pss = memory_kib(program.pid)
+        at = timing["origin"] - started
+        return {"asked_ms": timing["asked"] - started, "navigation_ms": at,
+                "loaded_ms": at + timing["loaded"], "painted_ms": at + timing["painted"],
+                "fcp_ms": None if timing["fcp"] is None else at + timing["fcp"], "rss_kib": rss, "pss_kib": pss}
+    finally:
+        if program:
+            stop_group(program)
+        stop_group(bus)
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def driver_start(binary):
+    home, env = fresh_home()
     port = free_port()
     driver = subprocess.Popen(["dbus-run-session", "--", DRIVER, f"--port={port}"], env=env,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
@@ -129,35 +189,42 @@ def one_start(binary):
         call(origin, "DELETE", f"/session/{session}")
         loaded = timing["origin"] + timing["loaded"] - asked
         fcp = None if timing["fcp"] is None else timing["origin"] + timing["fcp"] - asked
-        return {"loaded_ms": loaded, "fcp_ms": fcp, "rss_kib": rss, "pss_kib": pss}
+        return {"asked_ms": None, "navigation_ms": timing["origin"] - asked, "loaded_ms": loaded, "painted_ms": None, "fcp_ms": fcp, "rss_kib": rss, "pss_kib": pss}
     finally:
-        try:
-            os.killpg(driver.pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
-        driver.wait(timeout=10)
+        stop_group(driver)
         shutil.rmtree(home, ignore_errors=True)
+
+
+def median_of(samples, key):
+    values = [s[key] for s in samples if s[key] is not None]
+    return statistics.median(values) if values else None
 
 
 def main():
     build = sys.argv[1]
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 7
+    mode = sys.argv[3] if len(sys.argv) > 3 else "direct"
+    probe = f"{build}/bench/libhalvera-start-probe.so"
+    start = {"direct": lambda binary: direct_start(binary, probe), "driver": driver_start}[mode]
     programs = {"halvera-one": f"{build}/host/halvera-one", "baseline": f"{build}/bench/halvera-start-baseline"}
     results = {name: [] for name in programs}
-    one_start(programs["halvera-one"])  # warm the system's file cache for both alike
+    start(programs["halvera-one"])  # warm the system's file cache for both alike
     for _ in range(runs):
         for name, binary in programs.items():
-            results[name].append(one_start(binary))
-    summary = {}
+            results[name].append(start(binary))
+    summary = {"mode": mode}
     for name, samples in results.items():
-        fcps = [s["fcp_ms"] for s in samples if s["fcp_ms"] is not None]
         summary[name] = {
             "runs": len(samples),
-            "loaded_ms_median": statistics.median(s["loaded_ms"] for s in samples),
+            "asked_ms_median": median_of(samples, "asked_ms"),
+            "navigation_ms_median": median_of(samples, "navigation_ms"),
+            "loaded_ms_median": median_of(samples, "loaded_ms"),
             "loaded_ms_min": min(s["loaded_ms"] for s in samples),
-            "fcp_ms_median": statistics.median(fcps) if fcps else None,
-            "rss_mib_median": statistics.median(s["rss_kib"] for s in samples) / 1024,
-            "pss_mib_median": statistics.median(s["pss_kib"] for s in samples) / 1024,
+            "painted_ms_median": median_of(samples, "painted_ms"),
+            "fcp_ms_median": median_of(samples, "fcp_ms"),
+            "rss_mib_median": median_of(samples, "rss_kib") / 1024,
+            "pss_mib_median": median_of(samples, "pss_kib") / 1024,
+            "loaded_ms": [round(s["loaded_ms"]) for s in samples],
         }
     print(json.dumps(summary, indent=2))
 

@@ -72,6 +72,7 @@ result<std::unique_ptr<application>> application::create(launch_options options)
     // GTK would print its own complaint and exit(1) from inside the application's start-up.
     if (!gtk_init_check()) return fail("cannot open a display (neither DISPLAY nor WAYLAND_DISPLAY leads to one)");
     std::unique_ptr<application> app(new application(std::move(options)));
+    app->m_graphics = choose_window_rendering(gdk_display_get_default());
     g_set_application_name(std::string(identity.product_name).c_str());
     // Not unique: a second start opens a second process, as the system does on the other platform,
     // instead of handing its request to a running instance over the session bus.
@@ -177,6 +178,7 @@ void application::build_window() {
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
     webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+    apply_web_rendering(settings, m_graphics);
 
     m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context, "network-session", m_session,
                                           "user-content-manager", content, "settings", settings,

@@ -18,6 +18,7 @@
 #include "halvera/core/result.hpp"
 #include "halvera/gtk/native_services.hpp"
 #include "halvera/gtk/page_scripts.hpp"
+#include "halvera/gtk/rendering.hpp"
 #include "halvera/gtk/secret_store.hpp"
 #include "halvera/gtk/web_context.hpp"
 
@@ -74,6 +75,7 @@ private:
     static WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer self);
 
     launch_options m_options;
+    graphics m_graphics = graphics::gpu;
     GtkApplication* m_app = nullptr;
     window_slot m_window_slot;
 
