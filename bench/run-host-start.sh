@@ -33,14 +33,16 @@ direct=$(measure direct)
 # and WebKit's own switches for it, given to both alike.
 echo "run-host-start: direct starts, both drawing on the CPU" >&2
 cpu=$(GSK_RENDERER=cairo WEBKIT_DISABLE_COMPOSITING_MODE=1 measure direct)
+echo "run-host-start: later starts" >&2
+again=$(measure again)
 echo "run-host-start: starts by WebKitWebDriver" >&2
 driver=$(measure driver)
-printf '%s\n%s\n%s\n' "$direct" "$cpu" "$driver"
+printf '%s\n%s\n%s\n%s\n' "$direct" "$cpu" "$again" "$driver"
 
-python3 - "$direct" "$cpu" "$driver" "$OUT" "$RUNS" <<'PY'
+python3 - "$direct" "$cpu" "$again" "$driver" "$OUT" "$RUNS" <<'PY'
 import json, platform, subprocess, sys, datetime
-direct, cpu, driver = (json.loads(a) for a in sys.argv[1:4])
-out, runs = sys.argv[4], sys.argv[5]
+direct, cpu, again, driver = (json.loads(a) for a in sys.argv[1:5])
+out, runs = sys.argv[5], sys.argv[6]
 cpu_model = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo") if l.startswith("model name")), "unknown")
 nproc = subprocess.run(["nproc"], capture_output=True, text=True).stdout.strip()
 webkit = subprocess.run(["pkg-config", "--modversion", "webkitgtk-6.0"], capture_output=True, text=True).stdout.strip()
@@ -108,6 +110,14 @@ lines = [
     "and its actions, the page scripts in the page world and the host's isolated world (command",
     "bridge, link interceptor), the bridge and its services, the navigation policy, dialogs and",
     "pickers, the chat service certificate watch.",
+    "",
+    "## Later starts",
+    "",
+    "Started directly as above, but the timed start is the second in its home: the first start",
+    "left the website data and the caches a user's later starts find (among them Mesa's shader",
+    "cache, which spares the baseline's GL most of its compilation).",
+    "",
+    *table(again, time_rows + memory_rows),
     "",
     "## Started by WebKitWebDriver",
     "",

@@ -19,7 +19,10 @@ caches the other left, alternating between the programs after one warm-up start.
   memory (both ways): resident and proportional set size of the program and every process it
     started (web, network processes, their sandbox helpers), 2 s after the load.
 
-usage: measure.py <build dir> [runs] [direct|driver]   (needs DISPLAY)
+  again: like direct, but the timed start is the second one in its home, after a first start
+    that left the website data and the caches (fonts, GL shaders) a user's later starts find.
+
+usage: measure.py <build dir> [runs] [direct|again|driver]   (needs DISPLAY)
 """
 
 import json
@@ -124,14 +127,17 @@ def stop_group(process):
         process.wait(timeout=10)
 
 
-def direct_start(binary, probe):
-    home, env = fresh_home()
+def timed_start(binary, probe, home, env, settle=2):
+    """One start in the given home, timed by the probe; memory read `settle` seconds after the load."""
+    env = dict(env)
     bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env=env,
                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, start_new_session=True)
     program = None
     try:
         env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
         report = f"{home}/probe.json"
+        if os.path.exists(report):
+            os.remove(report)
         env.update(LD_PRELOAD=probe, HALVERA_START_PROBE_OUT=report)
         started = time.time() * 1000
         program = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
@@ -147,7 +153,7 @@ def direct_start(binary, probe):
         timing = json.load(open(report))
         if "error" in timing:
             raise RuntimeError(f"{binary}: the timing probe failed: {timing['error']}")
-        time.sleep(2)
+        time.sleep(settle)
         rss, pss = memory_kib(program.pid)
         at = timing["origin"] - started
         return {"asked_ms": timing["asked"] - started, "navigation_ms": at,
@@ -157,6 +163,23 @@ def direct_start(binary, probe):
         if program:
             stop_group(program)
         stop_group(bus)
+
+
+def direct_start(binary, probe):
+    home, env = fresh_home()
+    try:
+        return timed_start(binary, probe, home, env)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def again_start(binary, probe):
+    """A later start: the home already holds what the first start left (website data, caches)."""
+    home, env = fresh_home()
+    try:
+        timed_start(binary, probe, home, env, settle=1)
+        return timed_start(binary, probe, home, env)
+    finally:
         shutil.rmtree(home, ignore_errors=True)
 
 
@@ -205,7 +228,8 @@ def main():
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 7
     mode = sys.argv[3] if len(sys.argv) > 3 else "direct"
     probe = f"{build}/bench/libhalvera-start-probe.so"
-    start = {"direct": lambda binary: direct_start(binary, probe), "driver": driver_start}[mode]
+    start = {"direct": lambda binary: direct_start(binary, probe),
+             "again": lambda binary: again_start(binary, probe), "driver": driver_start}[mode]
     programs = {"halvera-one": f"{build}/host/halvera-one", "baseline": f"{build}/bench/halvera-start-baseline"}
     results = {name: [] for name in programs}
     start(programs["halvera-one"])  # warm the system's file cache for both alike
