@@ -2,7 +2,7 @@
 """Start-up time and memory of the host window, beside a minimal WebKitGTK program.
 
 Every start is made in a fresh XDG home and a private D-Bus session, so that neither program finds
-caches the other left, alternating between the programs after one warm-up start. Two ways:
+caches the other left, alternating between the programs after one warm-up start. Three ways:
 
   direct (as a user starts it): the program is run on its own with bench/libhalvera-start-probe.so
     preloaded, which reads the page's own timing once it has loaded (see start_probe.c).
@@ -11,16 +11,15 @@ caches the other left, alternating between the programs after one warm-up start.
       start -> painted: to the second animation frame after the load, i.e. the loaded page has
         been drawn in the window;
       start -> first contentful paint, where the page has such an entry.
+  again: like direct, but the timed start is the second one in its home, after a first start
+    that left the website data and the caches (fonts, GL shaders) a user's later starts find.
   driver: the program is started by WebKitWebDriver with --automation; start -> loaded from the
     moment the driver is asked for a session (it starts the program at once). Under the driver
     the page's navigation waits for the driver's automation session, which waits for the UI main
     loop: a different start-up path from the user's, kept for comparison.
 
-  memory (both ways): resident and proportional set size of the program and every process it
+  memory (every way): resident and proportional set size of the program and every process it
     started (web, network processes, their sandbox helpers), 2 s after the load.
-
-  again: like direct, but the timed start is the second one in its home, after a first start
-    that left the website data and the caches (fonts, GL shaders) a user's later starts find.
 
 usage: measure.py <build dir> [runs] [direct|again|driver]   (needs DISPLAY)
 """

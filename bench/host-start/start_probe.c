@@ -44,9 +44,11 @@ static void on_timing(GObject* view, GAsyncResult* result, gpointer unused) {
     GError* error = NULL;
     JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
     if (!value) {
-        char* line = g_strdup_printf("{\"error\": \"%s\"}", error ? error->message : "no value");
+        char* reason = g_strescape(error ? error->message : "no value", NULL);
+        char* line = g_strdup_printf("{\"error\": \"%s\"}", reason);
         write_line(line);
         g_free(line);
+        g_free(reason);
         g_clear_error(&error);
         return;
     }

@@ -10,23 +10,6 @@ namespace {
 // GTK 4.14 and later leave out their GL renderer on llvmpipe by themselves.
 bool toolkit_chooses_for_software_gl() { return gtk_check_version(4, 14, 0) == nullptr; }
 
-graphics inspect_gl(GdkDisplay* display) {
-    GError* error = nullptr;
-    GdkGLContext* context = gdk_display_create_gl_context(display, &error);
-    if (!context || !gdk_gl_context_realize(context, &error)) {
-        // No usable GL: GTK falls back to cairo on its own, and WebKit has nothing to composite with.
-        g_clear_error(&error);
-        if (context) g_object_unref(context);
-        return graphics::software;
-    }
-    gdk_gl_context_make_current(context);
-    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const graphics kind = renderer && is_software_gl_renderer(renderer) ? graphics::software : graphics::gpu;
-    gdk_gl_context_clear_current();
-    g_object_unref(context);
-    return kind;
-}
-
 } // namespace
 
 bool is_software_gl_renderer(std::string_view renderer) {
@@ -37,8 +20,27 @@ bool is_software_gl_renderer(std::string_view renderer) {
     return false;
 }
 
+std::string display_gl_renderer(GdkDisplay* display) {
+    GError* error = nullptr;
+    GdkGLContext* context = gdk_display_create_gl_context(display, &error);
+    if (!context || !gdk_gl_context_realize(context, &error)) {
+        g_clear_error(&error);
+        if (context) g_object_unref(context);
+        return {};
+    }
+    gdk_gl_context_make_current(context);
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::string name = renderer ? renderer : "";
+    gdk_gl_context_clear_current();
+    g_object_unref(context);
+    return name;
+}
+
 graphics choose_window_rendering(GdkDisplay* display) {
-    const graphics kind = inspect_gl(display);
+    const std::string renderer = display_gl_renderer(display);
+    // No usable GL is drawn like software GL: GTK falls back to cairo on its own, and WebKit has
+    // nothing to composite with.
+    const graphics kind = renderer.empty() || is_software_gl_renderer(renderer) ? graphics::software : graphics::gpu;
     const bool user_chose = g_getenv("GSK_RENDERER") != nullptr;
     if (kind == graphics::software && !user_chose && !toolkit_chooses_for_software_gl()) {
         // The toolkit's per-display choice, which it consults before anything else.

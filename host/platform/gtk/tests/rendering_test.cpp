@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <string>
 
-#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include "halvera/gtk/rendering.hpp"
@@ -33,21 +32,11 @@ TEST(rendering, software_rasterisers_are_told_apart_from_gpu_drivers) {
     }
 }
 
-std::string display_gl_renderer(GdkDisplay* display) {
-    GdkGLContext* context = gdk_display_create_gl_context(display, nullptr);
-    if (!context || !gdk_gl_context_realize(context, nullptr)) return {};
-    gdk_gl_context_make_current(context);
-    std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    gdk_gl_context_clear_current();
-    g_object_unref(context);
-    return renderer;
-}
-
 TEST(rendering, the_window_is_drawn_on_the_cpu_exactly_when_the_display_has_only_software_gl) {
     g_unsetenv("GSK_RENDERER");
     if (!gtk_init_check()) GTEST_SKIP() << "no display";
     GdkDisplay* display = gdk_display_get_default();
-    const std::string renderer = display_gl_renderer(display);
+    const std::string renderer = halvera::gtk::display_gl_renderer(display);
     const bool software = renderer.empty() || halvera::gtk::is_software_gl_renderer(renderer);
 
     EXPECT_EQ(halvera::gtk::choose_window_rendering(display), software ? graphics::software : graphics::gpu)

@@ -6,6 +6,7 @@
 // process maps the GL driver. Drawing directly on the CPU is then faster and smaller, for the
 // toolkit (GTK chooses so itself from 4.14 on) and for the web content alike.
 
+#include <string>
 #include <string_view>
 
 #include <gtk/gtk.h>
@@ -17,6 +18,9 @@ enum class graphics { gpu, software };
 
 // Whether a GL_RENDERER string names one of Mesa's software rasterisers.
 [[nodiscard]] bool is_software_gl_renderer(std::string_view renderer);
+
+// The display's GL_RENDERER string, or empty when the display has no usable OpenGL.
+[[nodiscard]] std::string display_gl_renderer(GdkDisplay* display);
 
 // Looks at the display's OpenGL once, before any window exists. On software GL (or none) the
 // display's windows are drawn by GTK's cairo renderer, unless the user chose a renderer through
