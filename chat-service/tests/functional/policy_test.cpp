@@ -5,6 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <sstream>
 #include <thread>
 
 namespace halvera::chat::testing {
@@ -107,27 +114,64 @@ TEST_F(policy, a_refused_request_leaves_the_upstream_untouched) {
   EXPECT_TRUE(upstream.requests().empty());
 }
 
+// The first response to a request written in one piece on a TLS connection of its own. A client
+// that writes its body chunk by chunk races the service's early refusal: once the answer is sent
+// and the connection closed, its next chunk fails to write and the answer is never read.
+struct raw_reply {
+  int status = 0;
+  std::string body;
+};
+
+raw_reply send_in_one_piece(int port, const std::string &request) {
+  raw_reply reply;
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) return reply;
+  SSL_CTX *context = SSL_CTX_new(TLS_client_method());
+  SSL *tls = SSL_new(context);
+  SSL_set_fd(tls, fd);
+  std::string received;
+  if (SSL_connect(tls) == 1 && SSL_write(tls, request.data(), static_cast<int>(request.size())) > 0) {
+    char buffer[4096];
+    for (;;) {
+      const auto head_end = received.find("\r\n\r\n");
+      if (head_end != std::string::npos) {
+        const auto length_at = received.find("Content-Length: ");
+        const std::size_t length = length_at < head_end ? std::stoul(received.substr(length_at + 16)) : 0;
+        if (received.size() >= head_end + 4 + length) {
+          reply.status = std::stoi(received.substr(9, 3));
+          reply.body = received.substr(head_end + 4, length);
+          break;
+        }
+      }
+      const int n = SSL_read(tls, buffer, sizeof buffer);
+      if (n <= 0) break;
+      received.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  SSL_free(tls);
+  SSL_CTX_free(context);
+  ::close(fd);
+  return reply;
+}
+
 TEST_F(policy, a_body_sent_in_chunks_is_refused_since_its_size_cannot_be_checked_before_it_is_read) {
   // Twice the 4096-byte limit; a body without a length would be kept whole however large it grew.
-  const std::string piece = std::string(1024, ' ');
-  int sent = 0;
-  auto res = client->Post(
-      "/api/chat",
-      [&](size_t, httplib::DataSink &sink) {
-        if (sent++ == 0) {
-          auto start = chat_body("Hello").dump();
-          sink.write(start.data(), start.size());
-        } else if (sent < 9) {
-          sink.write(piece.data(), piece.size());
-        } else {
-          sink.done();
-        }
-        return true;
-      },
-      "application/json");
-  ASSERT_TRUE(res) << httplib::to_string(res.error());
-  EXPECT_EQ(res->status, 411) << res->body;
-  EXPECT_NE(json::parse(res->body, nullptr, false).value("error", "").find("Content-Length"), std::string::npos);
+  std::string body = chat_body("Hello").dump() + std::string(8 * 1024, ' ');
+  std::ostringstream request;
+  request << "POST /api/chat HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+          << "Transfer-Encoding: chunked\r\n\r\n";
+  for (std::size_t at = 0; at < body.size(); at += 1024) {
+    const std::string piece = body.substr(at, 1024);
+    request << std::hex << piece.size() << "\r\n" << piece << "\r\n";
+  }
+  request << "0\r\n\r\n";
+  const raw_reply res = send_in_one_piece(service->port(), request.str());
+  EXPECT_EQ(res.status, 411) << res.body;
+  EXPECT_NE(json::parse(res.body, nullptr, false).value("error", "").find("Content-Length"), std::string::npos);
   EXPECT_TRUE(upstream.requests().empty());
 }
 
