@@ -1,4 +1,5 @@
 import tseslint from 'typescript-eslint';
+import { layersPlugin } from './tools/lint/layers.js';
 
 // Browser globals a pure module must not touch; such code belongs in a `*.browser.ts` adapter.
 const browserGlobals = [
@@ -15,6 +16,11 @@ export default tseslint.config(
       '@typescript-eslint/consistent-type-imports': 'error',
       '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_', varsIgnorePattern: '^_' }],
     },
+  },
+  {
+    files: ['client/**/*.ts', 'client/**/*.tsx'],
+    plugins: { layers: layersPlugin },
+    rules: { 'layers/layer-order': 'error' },
   },
   {
     // Pure logic: no React, no DOM. Tested in Node.

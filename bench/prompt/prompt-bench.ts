@@ -1,12 +1,12 @@
 // Prompt assembly over a long branch, and reply parsing as streaming does it (the whole growing
 // text re-parsed every 40 characters). Figures are medians of repeated runs on seeded inputs.
-import { assembleChatPrompt } from '../../client/conversation/prompt/assemble';
-import { createReplyParser } from '../../client/conversation/inquiry/parse';
-import type { PromptPersona } from '../../client/conversation/prompt/persona-preamble';
-import type { Turn } from '../../client/conversation/turns/turn';
-import type { RedactionEntry } from '../../client/privacy/deidentify';
-import { rovoraProfile, type EditionProfile } from '../../client/frame/edition';
-import { seeded } from '../support/seeded';
+import { assembleChatPrompt } from '../../client/conversation/prompt/assemble.ts';
+import { createReplyParser } from '../../client/conversation/inquiry/parse.ts';
+import type { PromptPersona } from '../../client/conversation/prompt/persona-preamble.ts';
+import type { Turn } from '../../client/model/turn.ts';
+import type { RedactionEntry } from '../../client/privacy/deidentify.ts';
+import { rovoraProfile, type EditionProfile } from '../../client/frame/edition.ts';
+import { seeded } from '../support/seeded.ts';
 
 
 const participants = [

@@ -3,9 +3,10 @@
 // the decoded text is counted, not kept, so that memory shows what the decoders themselves keep.
 import { createParser } from 'eventsource-parser';
 import peerPackage from 'eventsource-parser/package.json' with { type: 'json' };
-import { createChatStreamClient } from '../../client/conversation/stream/stream';
-import type { ChatRequest, FetchLike } from '../../client/conversation/stream/types';
-import { seeded } from '../support/seeded';
+import { createChatStreamClient } from '../../client/conversation/stream/stream.ts';
+import type { ChatRequest } from '../../client/conversation/stream/types.ts';
+import type { FetchLike } from '../../client/frame/host.ts';
+import { seeded } from '../support/seeded.ts';
 
 const peerVersion: string = peerPackage.version;
 const MiB = 1024 * 1024;

@@ -2,7 +2,7 @@
 // the page's store (stripping, versioning, field-by-field validation on the way back), and boot of
 // the built client to the first render of the board root with that snapshot loaded.
 import type { Browser, Page } from 'playwright-core';
-import type * as StoreModule from '../../client/store/store.browser.ts';
+import type * as StoreModule from '../../tests/support/page-store.ts';
 import { launchChromium } from '../../tests/support/chromium.ts';
 import { startEmbeddedServer } from '../../tests/support/embedded-server.ts';
 import { loadModules, startModuleServer } from '../../tests/support/module-server.ts';
@@ -73,7 +73,7 @@ async function saveAndLoad(browser: Browser, count: number): Promise<Pick<Figure
   try {
     const page = await context.newPage();
     await page.goto(server.blankPage);
-    await loadModules(page, { store: '/client/store/store.browser.ts' });
+    await loadModules(page, { store: '/tests/support/page-store.ts' });
     await installBoardMaker(page);
     return await page.evaluate(
       async ([policy, count, rounds]) => {

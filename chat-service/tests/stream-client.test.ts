@@ -4,12 +4,14 @@ import { createServer, type Server, type ServerResponse } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { collectChatReply } from '../../client/conversation/stream/chat.browser';
-import type * as Chat from '../../client/conversation/stream/chat.browser';
-import type { ChatOutcome, ChatRequest } from '../../client/conversation/stream/types';
-import { rovoraProfile } from '../../client/frame/edition';
-import { launchChromium } from '../../tests/support/chromium';
-import { loadModules, startModuleServer, type ModuleServer } from '../../tests/support/module-server';
+import { createBrowserChatClient } from '../../client/conversation/stream/chat.browser.ts';
+import type * as Chat from '../../client/conversation/stream/chat.browser.ts';
+import type { ChatOutcome, ChatRequest } from '../../client/conversation/stream/types.ts';
+import { rovoraProfile } from '../../client/frame/edition.ts';
+import { launchChromium } from '../../tests/support/chromium.ts';
+
+const { collectChatReply } = createBrowserChatClient();
+import { loadModules, startModuleServer, type ModuleServer } from '../../tests/support/module-server.ts';
 import { fetchTrusting, startChatService, type ChatService } from './service';
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -201,7 +203,7 @@ describe('the stream client in Chromium against the service across origins', () 
         const chat = (window as unknown as { __modules: { chat: typeof Chat } }).__modules.chat;
         const controller = new AbortController();
         let deltas = 0;
-        return chat.collectChatReply(request, {
+        return chat.createBrowserChatClient().collectChatReply(request, {
           endpoint,
           signal: controller.signal,
           headers: { 'x-halvera-experience': 'rovora' },
@@ -273,7 +275,7 @@ describe('the stream client in Chromium against the service across origins', () 
       const outcome = (await stranger.evaluate(
         ({ endpoint, request }) => {
           const chat = (window as unknown as { __modules: { chat: typeof Chat } }).__modules.chat;
-          return chat.collectChatReply(request, { endpoint });
+          return chat.createBrowserChatClient().collectChatReply(request, { endpoint });
         },
         { endpoint: `${scripted.origin}/api/chat`, request: ask('CASE-REFUSED') },
       )) as ChatOutcome;

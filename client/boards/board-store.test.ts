@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { memoryStore } from '../frame/preferences.ts';
-import type { VerevuruzItem, Workspace } from './workspace.ts';
+import type { VerevuruzItem, Workspace } from '../model/workspace.ts';
 import { connectBoardAutosave, createBoardStore } from './board-store.ts';
 import { createSaveScheduler } from './save-scheduler.ts';
 import { startWorkspaceState } from './startup.ts';

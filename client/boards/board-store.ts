@@ -15,8 +15,9 @@ import type { Timers } from './save-scheduler.ts';
 import { pageTimers } from './save-scheduler.ts';
 import type { StartState } from './startup.ts';
 import { resolveActiveBoard, resolveActiveConversation } from './startup.ts';
-import type { GroupingMode, LibraryChrome, VerevuruzItem, Workspace } from './workspace.ts';
-import { LIBRARY_HOME_ID, isLibraryBoard, isTemporaryConversation, libraryBoardDisplayName } from './workspace.ts';
+import type { GroupingMode, LibraryChrome, VerevuruzItem, Workspace } from '../model/workspace.ts';
+import { isLibraryBoard, libraryBoardDisplayName } from './workspace.ts';
+import { LIBRARY_HOME_ID, isTemporaryConversation } from '../model/workspace-ids.ts';
 import {
   createConversation as createConversationRecord,
   createLibraryBoard as createLibraryBoardRecord,

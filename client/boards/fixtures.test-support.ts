@@ -1,5 +1,5 @@
 // The smallest complete item, for the board and conversation tests.
-import type { VerevuruzItem } from './workspace.ts';
+import type { VerevuruzItem } from '../model/workspace.ts';
 
 export function card(id: string, workspaceId: string, fields: Partial<VerevuruzItem> = {}): VerevuruzItem {
   return {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { VerevuruzItem } from './workspace.ts';
+import type { VerevuruzItem } from '../model/workspace.ts';
 import {
   applyWidgetUpdate,
   conversationSummary,

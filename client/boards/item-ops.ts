@@ -1,8 +1,8 @@
 // Operations on the flat item list. Each returns a new list and leaves the one it was given alone.
 import { orderTurns } from '../conversation/turns/ordering.ts';
-import { isoTime } from '../conversation/turns/turn.ts';
-import type { FeelingTag, Reaction, VerevuruzItem } from './workspace.ts';
-import { DELETED_SPACE_ID } from './workspace.ts';
+import { isoTime } from '../model/ids.ts';
+import type { FeelingTag, Reaction, VerevuruzItem } from '../model/workspace.ts';
+import { DELETED_SPACE_ID } from '../model/workspace-ids.ts';
 
 /** The window event through which widgets and link or video cards patch their own item. */
 export const WIDGET_UPDATE_EVENT = 'pocketparley:widget-update';

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { TurnLifecycle } from '../conversation/turns/turn.ts';
-import type { VerevuruzItem } from './workspace.ts';
+import type { TurnLifecycle } from '../model/turn.ts';
+import type { VerevuruzItem } from '../model/workspace.ts';
 import type { SaveReason } from './save-scheduler.ts';
 import { createAutosave, createSaveScheduler, markTurnsSending, settleTurns } from './save-scheduler.ts';
 import { card } from './fixtures.test-support.ts';

@@ -1,7 +1,7 @@
 // The board's autosave: a save 700 ms after the last change, a pending one written at once when
 // the page goes away, and turn lifecycles that follow the save's result.
-import type { TurnLifecycle } from '../conversation/turns/turn.ts';
-import type { VerevuruzItem } from './workspace.ts';
+import type { TurnLifecycle } from '../model/turn.ts';
+import type { VerevuruzItem } from '../model/workspace.ts';
 
 export const BOARD_SAVE_DELAY_MS = 700;
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { memoryStore } from '../frame/preferences.ts';
-import type { Workspace } from './workspace.ts';
+import type { Workspace } from '../model/workspace.ts';
 import { resolveActiveBoard, resolveActiveConversation, startWorkspaceState } from './startup.ts';
 import { card } from './fixtures.test-support.ts';
 

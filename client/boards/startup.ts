@@ -2,19 +2,9 @@
 import type { PreferenceStore } from '../frame/preferences.ts';
 import { storageKeys } from '../frame/preferences.ts';
 import { dedupeTemplates } from './item-ops.ts';
-import type { GroupingMode, VerevuruzItem, Workspace } from './workspace.ts';
-import {
-  DEFAULT_CONVERSATION_ID,
-  LIBRARY_HOME_ID,
-  VIDEO_LIBRARY_ID,
-  defaultConversationWorkspace,
-  deletedSpaceWorkspace,
-  isChatConversation,
-  isLibraryBoard,
-  isTemporaryConversation,
-  libraryHomeWorkspace,
-  videoLibraryWorkspace,
-} from './workspace.ts';
+import type { GroupingMode, VerevuruzItem, Workspace } from '../model/workspace.ts';
+import { defaultConversationWorkspace, deletedSpaceWorkspace, isLibraryBoard, libraryHomeWorkspace, videoLibraryWorkspace } from './workspace.ts';
+import { DEFAULT_CONVERSATION_ID, LIBRARY_HOME_ID, VIDEO_LIBRARY_ID, isChatConversation, isTemporaryConversation } from '../model/workspace-ids.ts';
 import { ensureLibraryHome, orderWorkspaces } from './workspace-ops.ts';
 import { defaultWidgetItems } from './widgets/default-widgets.ts';
 

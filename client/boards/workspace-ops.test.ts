@@ -1,6 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import type { Workspace } from './workspace.ts';
-import { itemMedia, libraryBoardDisplayName, libraryChromeOf, isChatConversation, isTemporaryConversation } from './workspace.ts';
+import type { Workspace } from '../model/workspace.ts';
+import { libraryBoardDisplayName, libraryChromeOf } from './workspace.ts';
+import { itemMedia } from '../model/workspace.ts';
+import { isChatConversation, isTemporaryConversation } from '../model/workspace-ids.ts';
 import {
   createConversation,
   createLibraryBoard,

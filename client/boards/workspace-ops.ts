@@ -1,15 +1,9 @@
 // Operations on the workspace list. Each returns a new list; none touches the store, which
 // follows the state through the autosave.
-import { base36Time as base36Now } from '../conversation/turns/turn.ts';
-import type { LibraryChrome, Workspace } from './workspace.ts';
-import {
-  DEFAULT_CONVERSATION_ID,
-  DELETED_SPACE_ID,
-  LIBRARY_HOME_ID,
-  defaultConversationWorkspace,
-  deletedSpaceWorkspace,
-  isLibraryBoard,
-} from './workspace.ts';
+import { base36Time as base36Now } from '../model/ids.ts';
+import type { LibraryChrome, Workspace } from '../model/workspace.ts';
+import { defaultConversationWorkspace, deletedSpaceWorkspace, isLibraryBoard } from './workspace.ts';
+import { DEFAULT_CONVERSATION_ID, DELETED_SPACE_ID, LIBRARY_HOME_ID } from '../model/workspace-ids.ts';
 
 export const NEUTRAL_BOARD_COLOR = '#64748b';
 

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { developerProfile, rovoraProfile, starterProfile } from '../frame/edition';
-import { catalogueModel, isCatalogueModel, modelCatalogue, normaliseModelId, routeHeaders } from './catalogue';
-import { modelsServedBy, offeredCatalogue } from './offered';
-import { connectionOrder, connectionRegistry, providerLabel } from './registry';
+import { developerProfile, rovoraProfile, starterProfile } from '../frame/edition.ts';
+import { catalogueModel, isCatalogueModel, modelCatalogue, normaliseModelId, routeHeaders } from './catalogue.ts';
+import { modelsServedBy, offeredCatalogue } from './offered.ts';
+import { connectionOrder, connectionRegistry, providerLabel } from './registry.ts';
 
 describe('model ids read back from storage', () => {
   it.each([

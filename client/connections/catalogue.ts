@@ -1,8 +1,6 @@
 // The short, fixed catalogue of chat models. The clinician picks a model by its stable id; the
 // chat service maps the id to a connection and a provider-side name along the routes below.
-import type { ConnectionId } from './registry';
-
-export type ModelId = 'seek_eu_lite' | 'gemini_eu' | 'seek_eu' | 'claude_eu' | 'openai_chat' | 'local_chat';
+import type { ConnectionId, ModelId } from '../model/catalogue-ids.ts';
 
 export interface ModelRoute {
   upstream: ConnectionId;

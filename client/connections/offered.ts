@@ -1,9 +1,10 @@
 // What this installation offers: the active experience's lists narrowed to the running edition's,
 // keeping the experience's order for ids and the catalogue's order for model records.
-import type { EditionProfile, ExperienceMode } from '../frame/edition';
-import { experienceProfileFor } from '../frame/edition';
-import { modelCatalogue, type CatalogueModel, type ModelId } from './catalogue';
-import type { ConnectionId } from './registry';
+import type { EditionProfile, ExperienceMode } from '../frame/edition.ts';
+import { experienceProfileFor } from '../frame/edition.ts';
+import { modelCatalogue, type CatalogueModel } from './catalogue.ts';
+import type { ModelId } from '../model/catalogue-ids.ts';
+import type { ConnectionId } from '../model/catalogue-ids.ts';
 
 export interface OfferedCatalogue {
   offeredModelIds: readonly ModelId[];

@@ -1,7 +1,6 @@
 // The upstream connections the chat service can reach on the client's behalf. The client never
 // calls `chatUrl` itself; the records are here for labels, card kinds and the catalogue's routes.
-
-export type ConnectionId = 'eden' | 'deepseek' | 'openai' | 'openrouter' | 'mlx-native' | 'ollama' | 'lmstudio';
+import type { ConnectionId } from '../model/catalogue-ids.ts';
 
 export type LocalRuntimeId = 'mlx-native' | 'ollama' | 'lmstudio';
 

@@ -1,7 +1,7 @@
 // The capability profile, installed once at the root by boot. Everything beneath reads policy
 // through these hooks; nothing above the provider may ask for it.
 import { createContext, useContext, type ReactNode } from 'react';
-import { capabilityAccessorName, requireCapabilityProfile, storePolicyOf, type EditionProfile, type StorePolicy } from './edition';
+import { capabilityAccessorName, requireCapabilityProfile, storePolicyOf, type EditionProfile, type StorePolicy } from './edition.ts';
 
 const CapabilityContext = createContext<EditionProfile | null>(null);
 

@@ -11,7 +11,7 @@ import {
   rovoraProfile,
   starterProfile,
   storePolicyOf,
-} from './edition';
+} from './edition.ts';
 
 describe('the edition profiles', () => {
   it('this build installs the doctor profile, stored on the device, with redaction of nicknames', () => {

@@ -1,8 +1,8 @@
 // The edition's policy records. This build is the doctor ("rovora") edition: its profile is
 // installed once at the root as the capability profile and never changes during a run. The two
 // consumer profiles are carried only as the model lists of the starter and developer experiences.
-import type { ModelId } from '../connections/catalogue';
-import type { ConnectionId } from '../connections/registry';
+import type { ModelId } from '../model/catalogue-ids.ts';
+import type { ConnectionId } from '../model/catalogue-ids.ts';
 
 export type Edition = 'rovora' | 'consumer';
 

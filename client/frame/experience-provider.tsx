@@ -1,11 +1,11 @@
 // The experience state for every surface, installed once at boot under the capability profile.
 import { createContext, useContext, useEffect, useState, useSyncExternalStore, type ReactNode } from 'react';
-import type { Edition } from './edition';
-import { createExperienceStore, type ExperienceState, type ExperienceStore } from './experience';
-import type { HostAdapter } from './host';
-import { desktopHostAdapter } from './desktop-host.browser';
-import { pageStore } from './local-storage.browser';
-import type { PreferenceStore } from './preferences';
+import type { Edition } from './edition.ts';
+import { createExperienceStore, type ExperienceState, type ExperienceStore } from './experience.ts';
+import type { HostAdapter } from './host.ts';
+import { desktopHostAdapter } from './desktop-host.browser.ts';
+import { pageStore } from './local-storage.browser.ts';
+import type { PreferenceStore } from './preferences.ts';
 
 const ExperienceContext = createContext<ExperienceStore | null>(null);
 

@@ -6,9 +6,9 @@ import {
   readExperienceRequest,
   resolveExperience,
   type ExperienceOffer,
-} from './experience';
-import type { LocalEngineHandle, LocalEngineState } from './host';
-import { guardedStore, memoryStore } from './preferences';
+} from './experience.ts';
+import type { LocalEngineHandle, LocalEngineState } from './host.ts';
+import { guardedStore, memoryStore } from './preferences.ts';
 
 const summary = (offers: ExperienceOffer[]) =>
   offers.map((o) => `${o.mode}:${o.active ? 'active' : '-'}:${o.reachable ? 'reachable' : '-'}:${o.awayLabel}`);

@@ -2,9 +2,9 @@
 // into one active experience and three offers. In the doctor build on the desktop host the answer
 // is always the doctor experience and nothing can be chosen, but every branch here is real: the
 // same rules serve the other builds.
-import type { Edition, ExperienceMode } from './edition';
-import { engineStateOf, platformOf, type HostAdapter, type HostId, type LocalEngineState, type Platform } from './host';
-import { storageKeys, type PreferenceStore } from './preferences';
+import type { Edition, ExperienceMode } from './edition.ts';
+import { engineStateOf, platformOf, type HostAdapter, type HostId, type LocalEngineState, type Platform } from './host.ts';
+import { storageKeys, type PreferenceStore } from './preferences.ts';
 
 export type Artifact = 'rovora' | 'general' | 'cli';
 

@@ -1,5 +1,4 @@
 // What the client knows about the host it runs on: a record fixed when the client is built.
-import type { FetchLike } from '../conversation/stream/types';
 
 /** `desktop-shell`, `mobile-shell`, `command-line`; any other value is a plain browser. */
 export type HostId = 'desktop-shell' | 'mobile-shell' | 'command-line' | (string & {});
@@ -46,3 +45,6 @@ export function platformOf(hostId: HostId): Platform {
 export function engineStateOf(host: Pick<HostAdapter, 'localEngine'>): LocalEngineState {
   return host.localEngine?.snapshot() ?? 'absent';
 }
+
+/** The fetch the host offers: the platform's, or one that answers from inside the page. */
+export type FetchLike = (input: RequestInfo | URL, init?: RequestInit) => Promise<Response>;

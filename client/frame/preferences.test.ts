@@ -12,7 +12,7 @@ import {
   writeLoadAttempts,
   type PreferenceStore,
   type RawStorage,
-} from './preferences';
+} from './preferences.ts';
 
 const refusing: RawStorage = {
   getItem: () => {

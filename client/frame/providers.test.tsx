@@ -1,9 +1,9 @@
 import { renderToString } from 'react-dom/server';
 import { describe, expect, it } from 'vitest';
-import { CapabilityProvider, useCapabilityProfile, useStorePolicy } from './capability';
-import { rovoraProfile } from './edition';
-import { ExperienceProvider, useExperience } from './experience-provider';
-import { memoryStore } from './preferences';
+import { CapabilityProvider, useCapabilityProfile, useStorePolicy } from './capability.tsx';
+import { rovoraProfile } from './edition.ts';
+import { ExperienceProvider, useExperience } from './experience-provider.tsx';
+import { memoryStore } from './preferences.ts';
 
 function Policy() {
   const profile = useCapabilityProfile();

@@ -1,14 +1,14 @@
 // The theme state and the resolved theme for surfaces. Every holder starts from storage and then
 // hears every change made on the page, through whichever holder made it.
 import { useCallback, useEffect, useState, useSyncExternalStore } from 'react';
-import { resolveTheme, type ResolvedTheme, type ThemePreference } from './theme';
+import { resolveTheme, type ResolvedTheme, type ThemePreference } from './theme.ts';
 import {
   readPageThemePreference,
   setThemePreference,
   subscribeSystemScheme,
   subscribeThemePreference,
   systemPrefersDark,
-} from './theme.browser';
+} from './theme.browser.ts';
 
 export function useThemePreference(): [ThemePreference, (preference: ThemePreference) => void] {
   const [preference, setPreference] = useState(readPageThemePreference);

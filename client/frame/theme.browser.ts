@@ -1,6 +1,6 @@
 // The theme on the page: the root marker, the stored key and the window-wide change event that
 // keeps every holder of the theme state in step.
-import { pageStore } from './local-storage.browser';
+import { pageStore } from './local-storage.browser.ts';
 import {
   applyThemePreference,
   isThemePreference,
@@ -8,7 +8,7 @@ import {
   themeMediaQuery,
   type ResolvedTheme,
   type ThemePreference,
-} from './theme';
+} from './theme.ts';
 
 export const themeChangeEvent = 'pocketparley:theme-change';
 

@@ -1,6 +1,6 @@
 import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
-import { guardedStore, memoryStore } from './preferences';
+import { guardedStore, memoryStore } from './preferences.ts';
 import {
   applyThemePreference,
   nextThemePreference,
@@ -12,7 +12,7 @@ import {
   themeMarker,
   type ResolvedTheme,
   type ThemePreference,
-} from './theme';
+} from './theme.ts';
 
 describe('the theme preference', () => {
   it.each([

@@ -1,7 +1,7 @@
 // The colour theme: a stored preference, the theme it resolves to, and the texts and geometry of
 // the control that cycles it. The root's data-theme marker is the single thing the style sheet
 // reads; the entry document's pre-paint script sets it by the same rule as `themeMarker`.
-import { storageKeys, type PreferenceStore } from './preferences';
+import { storageKeys, type PreferenceStore } from './preferences.ts';
 
 export type ThemePreference = 'system' | 'light' | 'dark';
 export type ResolvedTheme = 'light' | 'dark';

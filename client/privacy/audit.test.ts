@@ -1,30 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import {
-  approvalCard,
-  approvalDecidedEvent,
-  auditActionWords,
-  cancelOnSupersession,
-  credentialSourceWords,
-  decideApprovalOnItem,
-  decideToolApproval,
-  egressDigest,
-  inquiryAnsweredEvent,
-  inquiryDismissedEvent,
-  messageRetriedEvent,
-  nicknameEvent,
-  servedReplyEvent,
-  summariseAuditTrail,
-  turnEditedEvent,
-  turnSupersededEvent,
-  type Approval,
-  type AuditEvent,
-  type AuditTrail,
-  type Outbox,
-  type ToolItem,
-  type ToolRun,
-  type ToolRunStore,
-} from './audit.ts';
-import type { ServedModelRecord } from '../conversation/turns/turn.ts';
+import type { Approval, AuditEvent, ToolRun } from '../model/audit.ts';
+import { approvalCard, approvalDecidedEvent, auditActionWords, cancelOnSupersession, credentialSourceWords, decideApprovalOnItem, decideToolApproval, egressDigest, inquiryAnsweredEvent, inquiryDismissedEvent, messageRetriedEvent, nicknameEvent, servedReplyEvent, summariseAuditTrail, turnEditedEvent, turnSupersededEvent, type AuditTrail, type Outbox, type ToolItem, type ToolRunStore } from './audit.ts';
+import type { ServedModelRecord } from '../model/turn.ts';
 import type { StoreAdapter } from '../store/snapshot.ts';
 
 // Every store adapter keeps the trail and the outbox: the type check fails if the two drift apart.

@@ -1,63 +1,11 @@
 // The audit trail notes who did what to which object and when. Events are only ever added; one
 // written again under the same id replaces the earlier one.
-import type { Generation, Turn, TurnLifecycle } from '../conversation/turns/turn.ts';
-import type { CredentialSource } from '../conversation/stream/types.ts';
-import { LOCAL_DEVELOPMENT_USER, decimalTime, isoTime } from '../conversation/turns/turn.ts';
+import type { Approval, AuditAction, AuditEvent, ToolRun } from '../model/audit.ts';
+import type { Generation, Turn, TurnLifecycle } from '../model/turn.ts';
+import type { CredentialSource } from '../model/turn.ts';
+import { decimalTime, isoTime } from '../model/ids.ts';
+import { LOCAL_DEVELOPMENT_USER } from '../model/workspace-ids.ts';
 
-export type AuditAction =
-  | 'assistant-turn-served'
-  | 'assistant-turn-stopped'
-  | 'inquiry-answered'
-  | 'inquiry-dismissed'
-  | 'message-retried'
-  | 'turn-edited'
-  | 'turn-superseded'
-  | 'conversation-object-deleted'
-  | 'conversation-object-restored'
-  | 'approval-decided'
-  | 'evidence-opened'
-  | 'nickname-set'
-  | 'nickname-cleared';
-
-export interface AuditEvent {
-  id: string;
-  workspaceId: string;
-  actorId: string;
-  /** One of `AuditAction`; kept open so that events read back from storage stay readable. */
-  action: AuditAction | (string & {});
-  targetId: string;
-  timestamp: string;
-  details?: Record<string, unknown>;
-}
-
-export type ToolRunStatus = 'approval-required' | 'running' | 'complete' | 'cancelled';
-
-export interface ToolRun {
-  id: string;
-  workspaceId: string;
-  toolId: string;
-  status: ToolRunStatus;
-  /** A sentence shown to the user. */
-  purpose: string;
-  sanitizedArguments: Record<string, unknown>;
-  /** A fingerprint of the exact arguments. */
-  argumentHash: string;
-  resultSummary?: string;
-  approvalId?: string;
-}
-
-export type ApprovalState = 'pending' | 'approved' | 'cancelled' | 'expired' | 'invalidated';
-
-export interface Approval {
-  id: string;
-  toolRunId: string;
-  /** The fingerprint of the arguments the approval was granted for. */
-  actionHash: string;
-  targetLabel: string;
-  reversible: boolean;
-  expiresAt: string;
-  state: ApprovalState;
-}
 
 // --- the store operations the trail and the outbox rely on ------------------------------------
 // Every store adapter offers these; callers depend on the narrow interfaces, not on an adapter.

@@ -1,26 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import {
-  LOCAL_DEVELOPMENT_USER,
-  acceptConversion,
-  chooseMention,
-  citationNumbers,
-  displayLabel,
-  evidenceBoxes,
-  localActor,
-  mentionDisplay,
-  mentionPickerState,
-  mentionQuery,
-  mentionRow,
-  moveHighlight,
-  normaliseLabel,
-  openEvidence,
-  participantsOf,
-  redactionParticipants,
-  searchParticipants,
-  type EvidenceItem,
-  type Participant,
-} from './participants.ts';
-import type { AuditEvent } from './audit.ts';
+import type { Participant } from '../model/participant.ts';
+import { LOCAL_DEVELOPMENT_USER } from '../model/workspace-ids.ts';
+import { acceptConversion, chooseMention, citationNumbers, displayLabel, evidenceBoxes, localActor, mentionDisplay, mentionPickerState, mentionQuery, mentionRow, moveHighlight, normaliseLabel, openEvidence, participantsOf, redactionParticipants, searchParticipants, type EvidenceItem } from './participants.ts';
+import type { AuditEvent } from '../model/audit.ts';
 import { defaultConversationWorkspace, temporaryConversationWorkspace } from '../boards/workspace.ts';
 import { createConversation } from '../boards/workspace-ops.ts';
 

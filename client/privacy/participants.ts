@@ -1,24 +1,9 @@
 // The people a patient workspace is about and with. Their names never leave the device in clear,
 // the composer mentions them by reference, and the patient among them is who the local user is.
-import type { EvidenceLocator, EvidenceSource, PatientContext } from '../boards/workspace.ts';
-import { LOCAL_DEVELOPMENT_USER } from '../conversation/turns/turn.ts';
+import type { Participant } from '../model/participant.ts';
+import type { EvidenceSource } from '../model/workspace.ts';
+import { LOCAL_DEVELOPMENT_USER } from '../model/workspace-ids.ts';
 import { evidenceOpenedEvent, recordWithoutWaiting, type AuditTrail } from './audit.ts';
-
-export type { EvidenceLocator, EvidenceSource, PatientContext };
-export { LOCAL_DEVELOPMENT_USER };
-
-export type ParticipantRole = 'patient' | 'clinician' | 'care-team';
-
-export interface Participant {
-  /** Unique within the workspace. */
-  id: string;
-  workspaceId: string;
-  canonicalName: string;
-  nickname?: string;
-  role: ParticipantRole;
-  /** Stands in for the name in outgoing text, verbatim. */
-  safeIdentifier?: string;
-}
 
 export const MENTION_PICKER_LABEL = 'People in this patient workspace';
 export const MENTION_ROW_TAG = 'this workspace';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { DEFAULT_CONVERSATION_ID } from '../boards/workspace.ts';
+import { DEFAULT_CONVERSATION_ID } from '../model/workspace-ids.ts';
 import { FIXTURE_PREFIX, developmentFixtures, fixtureSet, reconcileFixtures } from './fixtures.ts';
 import { readSnapshot } from './validate.ts';
 import { NOW, item, ws } from './test-support.ts';

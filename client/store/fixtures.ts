@@ -1,11 +1,13 @@
 // The demonstration conversations this build carries, and the turns of the built-in sample
 // conversation. Every person in them is invented, every value synthetic: no real patient data.
-import type { Block, Generation } from '../conversation/turns/turn.ts';
-import type { MediaRef, VerevuruzItem, Workspace } from '../boards/workspace.ts';
-import { DEFAULT_CONVERSATION_ID, defaultConversationWorkspace } from '../boards/workspace.ts';
-import type { Approval, ToolRun } from '../privacy/audit.ts';
-import type { Participant } from '../privacy/participants.ts';
-import type { Inquiry, InquiryAnswer } from '../conversation/inquiry/types.ts';
+import type { Block, Generation } from '../model/turn.ts';
+import type { MediaRef } from '../model/media.ts';
+import type { VerevuruzItem, Workspace } from '../model/workspace.ts';
+import { defaultConversationWorkspace } from '../boards/workspace.ts';
+import { DEFAULT_CONVERSATION_ID } from '../model/workspace-ids.ts';
+import type { Approval, ToolRun } from '../model/audit.ts';
+import type { Participant } from '../model/participant.ts';
+import type { Inquiry, InquiryAnswer } from '../model/inquiry.ts';
 import type { WorkspaceSnapshot } from './snapshot.ts';
 
 export const FIXTURE_PREFIX = 'chat-mock-';

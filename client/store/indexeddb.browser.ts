@@ -2,15 +2,7 @@
 // waits for the request and then for the transaction, and closes it again: a window never holds a
 // connection that would block another window's upgrade.
 import type { StoreDatabase } from './persistent-adapter.ts';
-import {
-  INLINE_KEY_STORES,
-  LIVE_SNAPSHOT_KEY,
-  OBJECT_STORES,
-  QUARANTINE_KEY_PREFIX,
-  STORE_DATABASE_NAME,
-  STORE_DATABASE_VERSION,
-  type ObjectStoreName,
-} from './snapshot.ts';
+import { INLINE_KEY_STORES, LIVE_SNAPSHOT_KEY, OBJECT_STORES, QUARANTINE_KEY_PREFIX, STORE_DATABASE_NAME, STORE_DATABASE_VERSION, type ObjectStoreName } from './snapshot.ts';
 
 export interface DatabaseTarget {
   name: string;

@@ -1,8 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import type { VerevuruzItem, Workspace } from '../boards/workspace.ts';
-import type { AuditEvent } from '../privacy/audit.ts';
+import type { VerevuruzItem, Workspace } from '../model/workspace.ts';
+import type { AuditEvent } from '../model/audit.ts';
 import { createMemoryAdapter } from './memory-adapter.ts';
-import type { Turn, WorkspaceSnapshot } from './snapshot.ts';
+import type { Turn } from '../model/turn.ts';
+import type { WorkspaceSnapshot } from './snapshot.ts';
 
 const NOW = Date.parse('2026-08-14T09:00:00.000Z');
 const fixed = { clock: { now: () => NOW }, random: () => 0.5 };

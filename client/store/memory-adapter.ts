@@ -1,21 +1,12 @@
 // The adapter that keeps nothing: the same operations as the database, held in this page only.
 // It serves the temporary conversation always, and the whole profile under the memory policy.
-import type { Workspace } from '../boards/workspace.ts';
-import type { AuditEvent, ToolRun } from '../privacy/audit.ts';
-import type { Participant } from '../privacy/participants.ts';
+import type { Workspace } from '../model/workspace.ts';
+import type { AuditEvent, ToolRun } from '../model/audit.ts';
+import type { Participant } from '../model/participant.ts';
 import { defaultDraft, nextDraft, normaliseDraft } from './drafts.ts';
 import { listAudit, newestFirst } from './records.ts';
-import {
-  emptySnapshot,
-  type ComposerDraft,
-  type MemoryStoreAdapter,
-  type NewConversationWorkspace,
-  type SnapshotListener,
-  type StoredLibraryEntry,
-  type StoredSkill,
-  type Turn,
-  type WorkspaceSnapshot,
-} from './snapshot.ts';
+import type { Turn } from '../model/turn.ts';
+import { emptySnapshot, type ComposerDraft, type MemoryStoreAdapter, type NewConversationWorkspace, type SnapshotListener, type StoredLibraryEntry, type StoredSkill, type WorkspaceSnapshot } from './snapshot.ts';
 import { settledActiveWorkspaceId } from './strip.ts';
 
 export interface StoreClock {

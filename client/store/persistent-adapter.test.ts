@@ -4,7 +4,8 @@ import { describe, expect, it } from 'vitest';
 import { memoryStore } from '../frame/preferences.ts';
 import { createIndexedDbDatabase } from './indexeddb.browser.ts';
 import { LOAD_WARNING, QUARANTINE_ERROR, SAVE_ERROR, type PersistentStoreAdapter } from './persistent-adapter.ts';
-import { LOAD_ATTEMPTS_KEY, type SaveStatus, type Turn } from './snapshot.ts';
+import type { Turn } from '../model/turn.ts';
+import { LOAD_ATTEMPTS_KEY, type SaveStatus } from './snapshot.ts';
 import { persistentOver } from './test-support.ts';
 
 const unreachable = () => persistentOver(createIndexedDbDatabase());

@@ -7,22 +7,8 @@ import { defaultDraft, nextDraft, normaliseDraft } from './drafts.ts';
 import { newConversationWorkspace, systemEnvironment, type AdapterEnvironment } from './memory-adapter.ts';
 import { listAudit, mergeOutbox, newestFirst, turnsOfWorkspace } from './records.ts';
 import { createSaveStatusStore, type SaveStatusStore } from './save-status.ts';
-import {
-  CRASH_QUARANTINE_REASON,
-  LIVE_SNAPSHOT_KEY,
-  QUARANTINE_KEY_PREFIX,
-  QUARANTINE_THRESHOLD,
-  STORE_DATABASE_NAME,
-  emptySnapshot,
-  type ComposerDraft,
-  type ObjectStoreName,
-  type SnapshotInput,
-  type SnapshotListener,
-  type StoreAdapter,
-  type Turn,
-  type Unsubscribe,
-  type WorkspaceSnapshot,
-} from './snapshot.ts';
+import type { Turn } from '../model/turn.ts';
+import { CRASH_QUARANTINE_REASON, LIVE_SNAPSHOT_KEY, QUARANTINE_KEY_PREFIX, QUARANTINE_THRESHOLD, STORE_DATABASE_NAME, emptySnapshot, type ComposerDraft, type ObjectStoreName, type SnapshotInput, type SnapshotListener, type StoreAdapter, type Unsubscribe, type WorkspaceSnapshot } from './snapshot.ts';
 import { settledActiveWorkspaceId } from './strip.ts';
 import {
   readAuditEvent,

@@ -1,22 +1,12 @@
 // Which adapter serves a workspace, and the snapshot operations the main window and boot use.
 // Whether anything stays on the device is the edition's decision (its store policy); within any
 // edition a temporary conversation goes to its own memory adapter and is never written down.
-import type { VerevuruzItem, Workspace } from '../boards/workspace.ts';
+import type { VerevuruzItem, Workspace } from '../model/workspace.ts';
 import { ensureLibraryHome } from '../boards/workspace-ops.ts';
 import type { PersistentStoreAdapter } from './persistent-adapter.ts';
 import type { SaveStatusListener } from './save-status.ts';
-import {
-  DEFAULT_GROUPING_MODE,
-  isTemporaryWorkspaceId,
-  type MemoryStoreAdapter,
-  type SaveResult,
-  type SaveStatus,
-  type SnapshotInput,
-  type SnapshotListener,
-  type StoreAdapter,
-  type Unsubscribe,
-  type WorkspaceSnapshot,
-} from './snapshot.ts';
+import { isTemporaryConversation as isTemporaryWorkspaceId } from '../model/workspace-ids.ts';
+import { DEFAULT_GROUPING_MODE, type MemoryStoreAdapter, type SaveResult, type SaveStatus, type SnapshotInput, type SnapshotListener, type StoreAdapter, type Unsubscribe, type WorkspaceSnapshot } from './snapshot.ts';
 import { stripTemporary } from './strip.ts';
 
 export type AdapterKind = 'ephemeral-memory' | 'profile-memory' | 'persistent';

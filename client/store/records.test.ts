@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import type { AuditEvent } from '../privacy/audit.ts';
-import type { Turn } from './snapshot.ts';
+import type { AuditEvent } from '../model/audit.ts';
+import type { Turn } from '../model/turn.ts';
 import { listAudit, mergeOutbox, newestFirst } from './records.ts';
 
 const event = (id: string, timestamp: string, workspaceId = 'chat-a'): AuditEvent => ({

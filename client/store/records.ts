@@ -1,9 +1,10 @@
 // The pure rules over records beside the snapshot: the turns of one workspace, how the outbox
 // overrides them, and how the audit trail is listed.
-import type { VerevuruzItem } from '../boards/workspace.ts';
+import type { VerevuruzItem } from '../model/workspace.ts';
 import { turnsFromItems } from '../conversation/turns/item-turns.ts';
-import type { AuditEvent } from '../privacy/audit.ts';
-import type { AuditFilter, Turn } from './snapshot.ts';
+import type { AuditEvent } from '../model/audit.ts';
+import type { Turn } from '../model/turn.ts';
+import type { AuditFilter } from './snapshot.ts';
 
 const sequenceOf = (value: { sequence?: number }): number =>
   typeof value.sequence === 'number' && Number.isFinite(value.sequence) ? value.sequence : 0;

@@ -4,6 +4,12 @@ import type { SaveStatus, Unsubscribe } from './snapshot.ts';
 
 export type SaveStatusListener = (status: SaveStatus) => void;
 
+/** A save status as something a view can read and follow. */
+export interface SaveStatusSource {
+  read(): SaveStatus;
+  subscribe(listener: SaveStatusListener): Unsubscribe;
+}
+
 export interface SaveStatusStore {
   get(): SaveStatus;
   set(status: SaveStatus): void;

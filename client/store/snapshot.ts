@@ -1,11 +1,12 @@
 // The records the on-device store keeps and the operation set every store adapter offers. The
 // persistent adapter (IndexedDB) and the memory adapters implement the same contract, so the rest of
 // the client never knows which one serves a workspace.
-import type { Turn, TurnLifecycle, Generation } from '../conversation/turns/turn.ts';
-import type { Workspace, VerevuruzItem, MediaRef } from '../boards/workspace.ts';
-import type { AuditEvent, ToolRun } from '../privacy/audit.ts';
-import type { Participant } from '../privacy/participants.ts';
-import type { ModelId } from '../connections/catalogue.ts';
+import type { Turn, TurnLifecycle, Generation } from '../model/turn.ts';
+import type { MediaRef } from '../model/media.ts';
+import type { Workspace, VerevuruzItem } from '../model/workspace.ts';
+import type { AuditEvent, ToolRun } from '../model/audit.ts';
+import type { Participant } from '../model/participant.ts';
+import type { ModelId } from '../model/catalogue-ids.ts';
 import type { StorePolicy } from '../frame/edition.ts';
 
 /** The database, and the broadcast channel that carries saved snapshots between windows. */
@@ -41,9 +42,6 @@ export const CRASH_QUARANTINE_REASON = '3 consecutive loads ended in a crash';
 export const RESET_QUARANTINE_REASON = 'reset requested from the crash surface';
 
 export const DEFAULT_GROUPING_MODE = 'status';
-
-/** The ids that always name the temporary conversation, whatever its record says. */
-export const TEMPORARY_WORKSPACE_IDS: readonly string[] = ['chat-incognito', 'incognito', 'incognito-temp'];
 
 /** The whole visible workspace as one versioned record. */
 export interface WorkspaceSnapshot {
@@ -153,14 +151,3 @@ export interface MemoryStoreAdapter extends StoreAdapter {
 export function emptySnapshot(workspaceId: string): WorkspaceSnapshot {
   return { items: [], workspaces: [], activeWorkspaceId: workspaceId, groupingMode: DEFAULT_GROUPING_MODE, version: 0 };
 }
-
-export function isTemporaryWorkspaceId(workspaceId: string): boolean {
-  return TEMPORARY_WORKSPACE_IDS.includes(workspaceId);
-}
-
-/** Temporary by id, or by the `ephemeral` mark on its record. */
-export function isTemporaryWorkspace(workspace: Pick<Workspace, 'id' | 'ephemeral'>): boolean {
-  return isTemporaryWorkspaceId(workspace.id) || workspace.ephemeral === true;
-}
-
-export type { ModelId, StorePolicy, Turn, TurnLifecycle, Generation, Workspace, VerevuruzItem, MediaRef, AuditEvent, ToolRun, Participant };

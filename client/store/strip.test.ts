@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { VerevuruzItem, Workspace } from '../boards/workspace.ts';
+import type { VerevuruzItem, Workspace } from '../model/workspace.ts';
 import { settledActiveWorkspaceId, stripTemporary } from './strip.ts';
 
 const ws = (id: string, extra: Partial<Workspace> = {}): Workspace => ({ id, name: id, color: '#64748b', ...extra });

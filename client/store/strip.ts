@@ -1,6 +1,8 @@
 // Temporary conversations are never written down and never handed back: every snapshot is
 // stripped of them before a save and before the main window sees it.
-import { isTemporaryWorkspace, isTemporaryWorkspaceId, type SnapshotInput, type Workspace } from './snapshot.ts';
+import { isTemporaryConversation as isTemporaryWorkspaceId } from '../model/workspace-ids.ts';
+import { isTemporaryWorkspace, type Workspace } from '../model/workspace.ts';
+import type { SnapshotInput } from './snapshot.ts';
 
 const FALLBACK_WORKSPACE_ID = 'default';
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { VerevuruzItem, Workspace } from '../boards/workspace.ts';
+import type { VerevuruzItem, Workspace } from '../model/workspace.ts';
 import { temporaryConversationWorkspace } from '../boards/workspace.ts';
 import { createMemoryAdapter } from './memory-adapter.ts';
 import { createTemporarySession } from './temporary-session.ts';

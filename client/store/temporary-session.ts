@@ -1,8 +1,11 @@
 // The temporary conversation: always there, first in the list, never written down. Clearing it
 // abandons its running replies, releases the object addresses of its media, empties its memory
 // adapter and hands the main window a fresh copy of its record.
-import type { MediaRef, VerevuruzItem, Workspace } from '../boards/workspace.ts';
-import { TEMPORARY_CONVERSATION_ID, itemMedia, temporaryConversationWorkspace } from '../boards/workspace.ts';
+import type { MediaRef } from '../model/media.ts';
+import type { VerevuruzItem, Workspace } from '../model/workspace.ts';
+import { temporaryConversationWorkspace } from '../boards/workspace.ts';
+import { itemMedia } from '../model/workspace.ts';
+import { TEMPORARY_CONVERSATION_ID } from '../model/workspace-ids.ts';
 import type { MemoryStoreAdapter, Unsubscribe } from './snapshot.ts';
 
 export { temporaryConversationWorkspace };

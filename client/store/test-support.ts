@@ -1,7 +1,7 @@
 // Builders shared by the store's Node tests. The tests hand in the real IndexedDB adapter, which in
 // Node finds no IndexedDB: every database operation fails with "IndexedDB unavailable", exactly as
 // in a web view without the facility.
-import type { VerevuruzItem, Workspace } from '../boards/workspace.ts';
+import type { VerevuruzItem, Workspace } from '../model/workspace.ts';
 import { memoryStore } from '../frame/preferences.ts';
 import { createMemoryAdapter } from './memory-adapter.ts';
 import { createPersistentAdapter, type StoreDatabase } from './persistent-adapter.ts';

@@ -1,18 +1,13 @@
 // Records read back from the database are whatever an older build, another window or a damaged
 // profile left there. Each is checked field by field: a field of the wrong type falls back to its
 // default or is left out, an entry that cannot be repaired is dropped, and nothing here throws.
-import type { Block } from '../conversation/turns/turn.ts';
-import type { MediaRef, VerevuruzItem, Workspace } from '../boards/workspace.ts';
-import type { AuditEvent } from '../privacy/audit.ts';
-import type { Participant } from '../privacy/participants.ts';
-import {
-  DEFAULT_GROUPING_MODE,
-  type Generation,
-  type StoredLibraryEntry,
-  type StoredSkill,
-  type Turn,
-  type WorkspaceSnapshot,
-} from './snapshot.ts';
+import type { Block } from '../model/turn.ts';
+import type { MediaRef } from '../model/media.ts';
+import type { VerevuruzItem, Workspace } from '../model/workspace.ts';
+import type { AuditEvent } from '../model/audit.ts';
+import type { Participant } from '../model/participant.ts';
+import type { Generation, Turn } from '../model/turn.ts';
+import { DEFAULT_GROUPING_MODE, type StoredLibraryEntry, type StoredSkill, type WorkspaceSnapshot } from './snapshot.ts';
 
 type Json = Record<string, unknown>;
 

@@ -3,8 +3,8 @@
 // load-attempt counter and its quarantine, and a start without the database.
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { startEmbeddedServer } from '../support/embedded-server';
-import { DATABASE, board, browserPerFile, rawGet, rawKeys, rawPut, readLoadAttempts } from './store.test-support';
+import { startEmbeddedServer } from '../support/embedded-server.ts';
+import { DATABASE, board, browserPerFile, rawGet, rawKeys, rawPut, readLoadAttempts } from './store.test-support.ts';
 
 const pages = browserPerFile(startEmbeddedServer);
 

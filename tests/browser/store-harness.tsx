@@ -5,20 +5,20 @@ import { createRoot } from 'react-dom/client';
 import { useEffect, useSyncExternalStore, type ReactNode } from 'react';
 import { createBoardStore, type BoardStore } from '../../client/boards/board-store.ts';
 import { startWorkspaceState } from '../../client/boards/startup.ts';
-import type { VerevuruzItem } from '../../client/boards/workspace.ts';
+import type { VerevuruzItem } from '../../client/model/workspace.ts';
 import { pageStore } from '../../client/frame/local-storage.browser.ts';
-import { CrashBoundary } from '../../client/frame/boot/crash-boundary.tsx';
+import { CrashBoundary } from '../../client/app/crash-boundary.tsx';
 import {
   clearLoadAttempts,
   clearTemporaryConversation,
-  connectPageAutosave,
+  connectAutosave,
   openWorkspaceSnapshot,
   quarantineSnapshot,
   readSaveStatus,
   saveStatusSource,
   temporarySession,
-} from '../../client/store/store.browser.ts';
-import { StorageBanner } from '../../client/store/storage-banner.tsx';
+} from '../../tests/support/page-store.ts';
+import { StorageBanner } from '../../client/surfaces/storage-banner/storage-banner.tsx';
 
 function mount(node: ReactNode): void {
   const host = document.createElement('div');
@@ -36,7 +36,7 @@ export async function startBoard(policy: string): Promise<void> {
     reducedMotion: () => true,
     preferences: pageStore,
   });
-  connectPageAutosave(board, policy);
+  connectAutosave(board, policy);
   mount(<StorageBanner status={saveStatusSource(policy)} />);
 }
 

@@ -1,8 +1,8 @@
 // The on-device store in real Chromium against its real IndexedDB: what is written, what comes
 // back after a reload, what two windows tell each other, and what happens when the database fails.
 import { describe, expect, it } from 'vitest';
-import type * as StoreModule from '../../client/store/store.browser.ts';
-import { startModuleServer } from '../support/module-server';
+import type * as StoreModule from '../../tests/support/page-store.ts';
+import { startModuleServer } from '../support/module-server.ts';
 import {
   board,
   browserPerFile,
@@ -15,7 +15,7 @@ import {
   reloadStore,
   storePage,
   upgradeDatabaseTo,
-} from './store.test-support';
+} from './store.test-support.ts';
 
 type Modules = { __modules: { store: typeof StoreModule } };
 const POLICY = 'indexeddb-development';

@@ -6,9 +6,9 @@ import type { AddressInfo } from 'node:net';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type * as Harness from './store-harness.tsx';
-import { launchChromium } from '../support/chromium';
-import { bundleHarness } from '../support/bundle-harness';
-import { deleteDatabase, rawGet, readLoadAttempts, upgradeDatabaseTo } from './store.test-support';
+import { launchChromium } from '../support/chromium.ts';
+import { bundleHarness } from '../support/bundle-harness.ts';
+import { deleteDatabase, rawGet, readLoadAttempts, upgradeDatabaseTo } from './store.test-support.ts';
 
 type WithHarness = { storeHarness: typeof Harness };
 

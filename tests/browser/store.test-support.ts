@@ -3,8 +3,8 @@
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, beforeEach } from 'vitest';
 import type { SnapshotInput } from '../../client/store/snapshot.ts';
-import { launchChromium } from '../support/chromium';
-import { loadModules, type ModuleServer } from '../support/module-server';
+import { launchChromium } from '../support/chromium.ts';
+import { loadModules, type ModuleServer } from '../support/module-server.ts';
 
 export const DATABASE = 'pocketparley-clinical-development';
 
@@ -14,14 +14,14 @@ export async function storePage(context: BrowserContext, server: ModuleServer): 
   page.consoleLines = [];
   page.on('console', (message) => page.consoleLines.push(message.text()));
   await page.goto(server.blankPage);
-  await loadModules(page, { store: '/client/store/store.browser.ts' });
+  await loadModules(page, { store: '/tests/support/page-store.ts' });
   return page;
 }
 
 /** A new page life: reload and load the modules again (module state starts afresh). */
 export async function reloadStore(page: Page): Promise<void> {
   await page.reload();
-  await loadModules(page, { store: '/client/store/store.browser.ts' });
+  await loadModules(page, { store: '/tests/support/page-store.ts' });
 }
 
 /**

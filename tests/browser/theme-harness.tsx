@@ -1,8 +1,8 @@
 // Mounts the theme control into a page for the theme suites, with React from the module server.
 import { createRoot, type Root } from 'react-dom/client';
 import { flushSync } from 'react-dom';
-import { ThemeControl } from '../../client/surfaces/controls/theme-control';
-import { useResolvedTheme } from '../../client/frame/theme-hooks';
+import { ThemeControl } from '../../client/surfaces/controls/theme-control.tsx';
+import { useResolvedTheme } from '../../client/frame/theme-hooks.tsx';
 
 function ResolvedProbe() {
   return <output data-testid="resolved">{useResolvedTheme()}</output>;
@@ -26,4 +26,4 @@ export function mountThemeControls(count: number, options: { hidden?: boolean } 
   return root;
 }
 
-export { setThemePreference } from '../../client/frame/theme.browser';
+export { setThemePreference } from '../../client/frame/theme.browser.ts';

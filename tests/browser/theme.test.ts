@@ -7,9 +7,9 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { findChromium, launchChromium } from '../support/chromium';
-import { startEmbeddedServer, type EmbeddedServer } from '../support/embedded-server';
-import { bundleHarness } from '../support/bundle-harness';
+import { findChromium, launchChromium } from '../support/chromium.ts';
+import { startEmbeddedServer, type EmbeddedServer } from '../support/embedded-server.ts';
+import { bundleHarness } from '../support/bundle-harness.ts';
 
 const dark = 'rgb(20, 20, 22)';
 const light = 'rgb(247, 247, 247)';

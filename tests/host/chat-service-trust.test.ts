@@ -3,8 +3,8 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, expect, test } from 'vitest';
-import { loaded, openHostWindow, type HostWindow } from './host-session';
-import { startHttpsServer, throwawayCertificate, type LoopbackServer } from './loopback-servers';
+import { loaded, openHostWindow, type HostWindow } from './host-session.ts';
+import { startHttpsServer, throwawayCertificate, type LoopbackServer } from './loopback-servers.ts';
 
 const serviceCertificate = throwawayCertificate();
 const otherCertificate = throwawayCertificate();

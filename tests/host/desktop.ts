@@ -2,8 +2,8 @@
 // a second X client that drags a file, and the host's actions on its session bus.
 import { execFileSync, spawn } from 'node:child_process';
 import { once } from 'node:events';
-import { builtProgram } from '../support/paths';
-import type { Session } from '../support/webdriver';
+import { builtProgram } from '../support/paths.ts';
+import type { Session } from '../support/webdriver.ts';
 
 export function xdotool(...args: string[]): string {
   return execFileSync('xdotool', args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] }).trim();

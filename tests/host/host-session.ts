@@ -5,8 +5,8 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, readlinkSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { builtProgram } from '../support/paths';
-import { newSession, startDriver, type Driver, type Session } from '../support/webdriver';
+import { builtProgram } from '../support/paths.ts';
+import { newSession, startDriver, type Driver, type Session } from '../support/webdriver.ts';
 
 export interface HostWindow {
   session: Session;

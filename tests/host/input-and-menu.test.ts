@@ -5,8 +5,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { afterAll, beforeAll, beforeEach, describe, expect, test } from 'vitest';
-import { activateAction, dropFileAt, hostWindowId, pressKeys, xdotool } from './desktop';
-import { loaded, openHostWindow, type HostWindow } from './host-session';
+import { activateAction, dropFileAt, hostWindowId, pressKeys, xdotool } from './desktop.ts';
+import { loaded, openHostWindow, type HostWindow } from './host-session.ts';
 
 let host: HostWindow;
 let window: string;

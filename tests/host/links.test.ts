@@ -4,8 +4,8 @@
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, expect, test } from 'vitest';
-import { clickElement, hostWindowId } from './desktop';
-import { loaded, openHostWindow, type HostWindow } from './host-session';
+import { clickElement, hostWindowId } from './desktop.ts';
+import { loaded, openHostWindow, type HostWindow } from './host-session.ts';
 
 let host: HostWindow;
 let record: string;

@@ -5,8 +5,8 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { hostWindowId, xdotool } from './desktop';
-import { loaded, openHostWindow, type HostWindow } from './host-session';
+import { hostWindowId, xdotool } from './desktop.ts';
+import { loaded, openHostWindow, type HostWindow } from './host-session.ts';
 
 let host: HostWindow;
 let mainWindow: string;

@@ -3,7 +3,7 @@
 // whose inline script differs from its hash (the fault-injection variant of the host) has it
 // refused by the web view, and the first paint then ignores the stored theme.
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { loaded, openHostWindow, type HostWindow } from './host-session';
+import { loaded, openHostWindow, type HostWindow } from './host-session.ts';
 
 interface EntryDocumentCheck {
   /** Whether the served policy lists the SHA-256 of the inline script as served. */

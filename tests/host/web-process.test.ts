@@ -3,7 +3,7 @@
 import { execFileSync } from 'node:child_process';
 import { readlinkSync } from 'node:fs';
 import { afterAll, beforeAll, expect, test } from 'vitest';
-import { loaded, openHostWindow, type HostWindow } from './host-session';
+import { loaded, openHostWindow, type HostWindow } from './host-session.ts';
 
 let host: HostWindow;
 

@@ -4,14 +4,14 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { clickElement, hostWindowId, xdotool } from './desktop';
-import { loaded, openHostWindow, type HostWindow } from './host-session';
+import { clickElement, hostWindowId, xdotool } from './desktop.ts';
+import { loaded, openHostWindow, type HostWindow } from './host-session.ts';
 import {
   startHttpServer,
   startHttpsServer,
   throwawayCertificate,
   type LoopbackServer,
-} from './loopback-servers';
+} from './loopback-servers.ts';
 
 const certificate = throwawayCertificate();
 let host: HostWindow;

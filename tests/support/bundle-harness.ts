@@ -3,7 +3,7 @@
 import { join } from 'node:path';
 import react from '@vitejs/plugin-react';
 import { build, type Rollup } from 'vite';
-import { repoRoot } from './paths';
+import { repoRoot } from './paths.ts';
 import { defaultChatServiceBase } from '../../client/vite.config.ts';
 
 export async function bundleHarness(entry: string, globalName: string): Promise<{ js: string; css: string }> {

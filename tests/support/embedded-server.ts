@@ -2,7 +2,7 @@
 // handler and security policy as the host, so a page in Chromium sees the host's bytes and headers.
 import { spawn, type ChildProcess } from 'node:child_process';
 import { createInterface } from 'node:readline';
-import { builtProgram } from './paths';
+import { builtProgram } from './paths.ts';
 
 export interface EmbeddedServer {
   origin: string;

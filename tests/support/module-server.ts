@@ -2,7 +2,7 @@
 // surfaces) into a real browser page: `await import('/client/store/...')` inside page.evaluate.
 import { createServer, type ViteDevServer } from 'vite';
 import react from '@vitejs/plugin-react';
-import { repoRoot } from './paths';
+import { repoRoot } from './paths.ts';
 import { defaultChatServiceBase } from '../../client/vite.config.ts';
 
 export interface ModuleServer {

@@ -1,20 +1,8 @@
 // The widget set a first start shows on the Library home, with its generated sample series.
 // Series are seeded so that every first start, and every test, sees the same shapes.
-import type { ItemStatus, VerevuruzItem } from '../workspace.ts';
-import { LIBRARY_HOME_ID } from '../workspace.ts';
-import type {
-  DailyValue,
-  HeartDay,
-  HeartSample,
-  HourlyReading,
-  Milestone,
-  SinceHistoryRow,
-  SinceRow,
-  StepsDay,
-  TimedLogEntry,
-  WidgetFields,
-  WidgetKind,
-} from './widget-fields.ts';
+import type { ItemStatus, VerevuruzItem } from '../../model/workspace.ts';
+import { LIBRARY_HOME_ID } from '../../model/workspace-ids.ts';
+import type { DailyValue, HeartDay, HeartSample, HourlyReading, Milestone, SinceHistoryRow, SinceRow, StepsDay, TimedLogEntry, WidgetFields, WidgetKind } from '../../model/widget-fields.ts';
 
 export const DEFAULT_QUOTE_TEXT =
   'You are not behind. You are running a different operating system, and it boots on its own clock.';

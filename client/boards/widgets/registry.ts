@@ -1,7 +1,7 @@
 // Every widget kind with the label shown while its card is placed or loads, its tone and the card
 // height the board layout reserves for it.
-import type { VerevuruzItem } from '../workspace.ts';
-import type { WidgetKind } from './widget-fields.ts';
+import type { VerevuruzItem } from '../../model/workspace.ts';
+import type { WidgetKind } from '../../model/widget-fields.ts';
 
 export interface WidgetEntry {
   kind: WidgetKind;

@@ -1,12 +1,12 @@
 import { describe, expect, it } from 'vitest';
 import { answerInquiry, supersedePendingInquiries, type InquiryFlowDeps, type InquiryStore } from './answer.ts';
 import { createReplyParser } from './parse.ts';
-import type { Inquiry } from './types.ts';
-import type { VerevuruzItem, Workspace } from '../../boards/workspace.ts';
-import type { Block, Turn } from '../turns/turn.ts';
+import type { Inquiry } from '../../model/inquiry.ts';
+import type { VerevuruzItem, Workspace } from '../../model/workspace.ts';
+import type { Block, Turn } from '../../model/turn.ts';
 import { createLastTurnByConversation, createTurnSequencer } from '../turns/ordering.ts';
 import { createMemoryAdapter } from '../../store/memory-adapter.ts';
-import type { AuditEvent } from '../../privacy/audit.ts';
+import type { AuditEvent } from '../../model/audit.ts';
 
 const start = Date.UTC(2025, 3, 1, 12, 0, 0);
 const workspaceId = 'chat-m1';

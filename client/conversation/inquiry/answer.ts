@@ -1,20 +1,16 @@
 // The answer surface's single entry point, and the supersession of pending inquiries by a new
 // message. Both work on the board items and the stored turns through what the reply flow lends.
-import type { VerevuruzItem, Workspace } from '../../boards/workspace.ts';
-import type { Block, Turn } from '../turns/turn.ts';
-import { inquiryAnswerBlockId, inquiryAnswerTurnId, isoTime, isTemporaryConversation } from '../turns/turn.ts';
+import type { VerevuruzItem, Workspace } from '../../model/workspace.ts';
+import type { Block, Turn } from '../../model/turn.ts';
+import { inquiryAnswerBlockId, inquiryAnswerTurnId, isoTime } from '../../model/ids.ts';
+import { isTemporaryConversation } from '../../model/workspace-ids.ts';
 import { rewriteTurnFromItem } from '../turns/item-turns.ts';
 import type { LastTurnByConversation, TurnSequencer } from '../turns/ordering.ts';
 import { localActor, participantsOf } from '../../privacy/participants.ts';
-import {
-  inquiryAnsweredEvent,
-  inquiryDismissedEvent,
-  recordWithoutWaiting,
-  type AuditTrail,
-  type Outbox,
-} from '../../privacy/audit.ts';
+import { inquiryAnsweredEvent, inquiryDismissedEvent, recordWithoutWaiting, type AuditTrail, type Outbox } from '../../privacy/audit.ts';
 import { decideInquiry } from './decide.ts';
-import type { Inquiry, InquiryAnswer, InquiryDecision } from './types.ts';
+import type { InquiryDecision } from './types.ts';
+import type { Inquiry, InquiryAnswer } from '../../model/inquiry.ts';
 
 type WithoutDecider<D> = D extends unknown ? Omit<D, 'decidedBy'> : never;
 

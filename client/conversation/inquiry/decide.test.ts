@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { decideInquiry, normaliseQuestionAnswer } from './decide.ts';
 import { answerTranscript, inquiryTranscript } from './transcript.ts';
-import type { InquiryAnswer, InquiryDecision, InquiryQuestion, InquiryState, PermissionInquiry, QuestionSetInquiry } from './types.ts';
+import type { InquiryDecision } from './types.ts';
+import type { InquiryAnswer, InquiryQuestion, InquiryState, PermissionInquiry, QuestionSetInquiry } from '../../model/inquiry.ts';
 
 const t = Date.UTC(2025, 3, 1, 12, 0, 0);
 const at = new Date(t).toISOString();

@@ -1,16 +1,8 @@
 // The inquiry state machine: a decision applies to a pending inquiry of the kind it fits, an
 // expired permission can only expire, and every other state is final.
-import { isoTime } from '../turns/turn.ts';
-import type {
-  Inquiry,
-  InquiryAnswer,
-  InquiryDecision,
-  InquiryQuestion,
-  QuestionAnswer,
-  QuestionResponse,
-  QuestionSetInquiry,
-  SelectedOption,
-} from './types.ts';
+import { isoTime } from '../../model/ids.ts';
+import type { InquiryDecision, QuestionResponse } from './types.ts';
+import type { Inquiry, InquiryAnswer, InquiryQuestion, QuestionAnswer, QuestionSetInquiry, SelectedOption } from '../../model/inquiry.ts';
 
 export interface DecisionResult {
   inquiry: Inquiry;

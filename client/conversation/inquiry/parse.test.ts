@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { createReplyParser, MALFORMED_INQUIRY_TEXT, supersedeUnfinished, type ParseReplyOptions } from './parse.ts';
 import { splitReplySegments } from './segments.ts';
 import type { RedactionEntry } from '../../privacy/deidentify.ts';
-import type { PermissionInquiry, QuestionSetInquiry } from './types.ts';
+import type { PermissionInquiry, QuestionSetInquiry } from '../../model/inquiry.ts';
 
 const now = Date.UTC(2025, 3, 1, 12, 0, 0);
 const streaming: ParseReplyOptions = { now, terminal: false };

@@ -1,10 +1,10 @@
 // Reply text into blocks: text segments become text blocks, valid fences become inquiries, and
 // every text that reaches the screen has its placeholders turned back into what they replaced.
-import type { Block, InquiryBlock, TextBlock } from '../turns/turn.ts';
-import { isoTime, inquiryBlockId, segmentBlockId } from '../turns/turn.ts';
+import type { Block, InquiryBlock, TextBlock } from '../../model/turn.ts';
+import { isoTime, inquiryBlockId, segmentBlockId } from '../../model/ids.ts';
 import type { RedactionEntry } from '../../privacy/deidentify.ts';
 import { reidentifyText } from '../../privacy/deidentify.ts';
-import type { Inquiry, InquiryQuestion } from './types.ts';
+import type { Inquiry, InquiryQuestion } from '../../model/inquiry.ts';
 import { splitReplySegments } from './segments.ts';
 import { validateInquiryJson, type InquiryDefinition } from './validate.ts';
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { canProceed, dialogTitle, permissionActions, permissionLine, questionCounter, settledNotice, settledWord, toggleChoice } from './surface.ts';
 import { decideInquiry } from './decide.ts';
-import type { InquiryQuestion, PermissionInquiry, QuestionSetInquiry } from './types.ts';
+import type { InquiryQuestion, PermissionInquiry, QuestionSetInquiry } from '../../model/inquiry.ts';
 
 const at = '2025-04-01T12:00:00.000Z';
 const multi: InquiryQuestion = {

@@ -1,6 +1,6 @@
 // What the answer surface shows and allows, as plain rules it calls: the settled notice, the
 // choices of a multi question, when "Next" may be pressed, and the permission's actions.
-import type { Inquiry, InquiryAnswer, InquiryQuestion, PermissionInquiry } from './types.ts';
+import type { Inquiry, InquiryAnswer, InquiryQuestion, PermissionInquiry } from '../../model/inquiry.ts';
 
 export const ALWAYS_ALLOW = 'Always allow';
 export const NOT_NOW = 'Not now';

@@ -1,6 +1,6 @@
 // How inquiries and their answers are written back to the model in later prompts. The texts are
 // fixed: the model learns what happened from these lines alone.
-import type { Inquiry, InquiryAnswer, InquiryState, QuestionAnswer } from './types.ts';
+import type { Inquiry, InquiryAnswer, InquiryState, QuestionAnswer } from '../../model/inquiry.ts';
 
 const PERMISSION_STATE_WORDS: Readonly<Record<InquiryState, string>> = {
   pending: 'awaiting decision',

@@ -1,12 +1,7 @@
 // An inquiry fence holds one JSON object written by the model: every field is checked, trimmed
 // and cut to its limit, and anything that does not fit the shape rejects the whole fence.
-import {
-  inquiryLimits,
-  type InquiryOption,
-  type InquiryQuestion,
-  type PermissionInquiry,
-  type QuestionSetInquiry,
-} from './types.ts';
+import { inquiryLimits } from './types.ts';
+import type { InquiryOption, InquiryQuestion, PermissionInquiry, QuestionSetInquiry } from '../../model/inquiry.ts';
 
 /** What an inquiry carries before it is issued: no turn, time or state yet. */
 type Unissued<T> = Omit<T, 'id' | 'turnId' | 'issuedAt' | 'state' | 'decidedAt' | 'decidedBy'> & { id?: string };

@@ -1,6 +1,6 @@
 // One reply's prompt: the branch under the edition's budget, the persona's preamble in front of
 // the message being answered, and then one de-identification pass over everything that is sent.
-import type { Turn } from '../turns/turn.ts';
+import type { Turn } from '../../model/turn.ts';
 import type { ChatMessage } from '../stream/types.ts';
 import type { EditionProfile, ExperienceMode } from '../../frame/edition.ts';
 import { promptProfileFor, promptTokenBudget } from '../../frame/edition.ts';

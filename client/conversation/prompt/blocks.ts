@@ -1,6 +1,6 @@
 // How a stored turn reads to the model: which turns count, which role each speaks with, and the
 // text each block becomes. A mention is sent as its participant id, so the name never travels.
-import type { Block, Turn } from '../turns/turn.ts';
+import type { Block, Turn } from '../../model/turn.ts';
 import type { ChatRole } from '../stream/types.ts';
 import { answerTranscript, inquiryTranscript } from '../inquiry/transcript.ts';
 

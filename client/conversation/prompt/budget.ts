@@ -1,6 +1,6 @@
 // The branch as a message list under the token budget. Estimates are plain arithmetic on the
 // length of the text: no tokenizer runs on the device.
-import type { Turn } from '../turns/turn.ts';
+import type { Turn } from '../../model/turn.ts';
 import { branchPath } from '../turns/ordering.ts';
 import type { ChatMessage } from '../stream/types.ts';
 import { describeBlockForModel, includeTurnInPrompt, promptRoleOf, turnPromptContent, type BlockDescriber } from './blocks.ts';

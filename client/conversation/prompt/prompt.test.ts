@@ -3,8 +3,8 @@ import { assembleChatPrompt } from './assemble.ts';
 import { describeBlockForModel, includeTurnInPrompt, promptRoleOf, turnPromptContent } from './blocks.ts';
 import { buildBranchMessages, estimateTokens, messageCost } from './budget.ts';
 import { personaPreamble, type PromptPersona } from './persona-preamble.ts';
-import type { Block, Generation, Turn } from '../turns/turn.ts';
-import type { InquiryAnswer, PermissionInquiry } from '../inquiry/types.ts';
+import type { Block, Generation, Turn } from '../../model/turn.ts';
+import type { InquiryAnswer, PermissionInquiry } from '../../model/inquiry.ts';
 import { rovoraProfile, starterProfile, type EditionProfile } from '../../frame/edition.ts';
 
 const at = '2025-04-01T12:00:00.000Z';

@@ -2,8 +2,10 @@
 import { createServer, type IncomingMessage, type Server, type ServerResponse } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { collectChatReply, streamChat } from './chat.browser';
-import type { ChatRequest } from './types';
+import { createBrowserChatClient } from './chat.browser.ts';
+
+const { collectChatReply, streamChat } = createBrowserChatClient();
+import type { ChatRequest } from './types.ts';
 
 type Route = (req: IncomingMessage, res: ServerResponse, body: string) => void;
 

@@ -1,9 +1,9 @@
 // The one chat endpoint the whole client shares, fixed when the client starts. Its base address is
 // a build setting; the default build points at the local chat service.
-import type { ExperienceMode } from '../../frame/edition';
-import { experienceHeaders } from '../../frame/experience';
-import { resolveChatTransport } from './transport';
-import type { ChatEndpoint } from './types';
+import type { ExperienceMode } from '../../frame/edition.ts';
+import { experienceHeaders } from '../../frame/experience.ts';
+import { resolveChatTransport } from './transport.ts';
+import type { ChatEndpoint } from './types.ts';
 
 export function chatServiceOrigin(base: string): string {
   return base.replace(/\/+$/, '');

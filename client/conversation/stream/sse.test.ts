@@ -1,6 +1,6 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
-import { SseFrameDecoder, parseSseFrame, readSseFields } from './sse';
+import { SseFrameDecoder, parseSseFrame, readSseFields } from './sse.ts';
 
 describe('reading the fields of one frame', () => {
   it.each([

@@ -1,7 +1,8 @@
 // Server-sent-event framing and the three events the chat stream speaks. The stream has no
 // default event type, so a frame without an "event:" line carries nothing.
-import type { ChatDoneEvent, ChatErrorKind, ChatStreamEvent, CredentialSource, Usage } from './types';
-import { credentialSources } from './types';
+import type { ChatDoneEvent, ChatErrorKind, ChatStreamEvent } from './types.ts';
+import type { CredentialSource, Usage } from '../../model/turn.ts';
+import { credentialSources } from '../../model/turn.ts';
 
 const frameBreak = '\n\n';
 

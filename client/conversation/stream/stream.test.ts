@@ -1,7 +1,8 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
-import { createChatStreamClient, httpFailure } from './stream';
-import type { ChatOutcome, ChatRequest, ChatStreamEvent, FetchLike } from './types';
+import { createChatStreamClient, httpFailure } from './stream.ts';
+import type { ChatOutcome, ChatRequest, ChatStreamEvent } from './types.ts';
+import type { FetchLike } from '../../frame/host.ts';
 
 const request: ChatRequest = { messages: [{ role: 'user', content: 'Hi', turnId: 't1' }], modelId: 'gemini_eu', requestId: 'req-1' };
 const utf8 = new TextEncoder();

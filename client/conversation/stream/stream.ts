@@ -1,16 +1,9 @@
 // Posting one chat request and reading its reply as events. The request function is handed in,
 // so the same reading runs over the web view's fetch, an in-process handler or a test server.
-import { catalogueModel, routeHeaders } from '../../connections/catalogue';
-import { SseFrameDecoder } from './sse';
-import type {
-  ChatErrorEvent,
-  ChatOutcome,
-  ChatRequest,
-  ChatStreamEvent,
-  CollectChatReplyOptions,
-  FetchLike,
-  StreamChatOptions,
-} from './types';
+import { catalogueModel, routeHeaders } from '../../connections/catalogue.ts';
+import { SseFrameDecoder } from './sse.ts';
+import type { ChatErrorEvent, ChatOutcome, ChatRequest, ChatStreamEvent, CollectChatReplyOptions, StreamChatOptions } from './types.ts';
+import type { FetchLike } from '../../frame/host.ts';
 
 export const defaultChatPath = '/api/chat';
 

@@ -1,8 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import { chatServiceHeaders, chatServiceOrigin, currentChatEndpoint } from './endpoint';
-import { createChatStreamClient } from './stream';
-import { inprocOrigin, resolveChatTransport } from './transport';
-import type { FetchLike, InprocContext } from './types';
+import { chatServiceHeaders, chatServiceOrigin, currentChatEndpoint } from './endpoint.ts';
+import { createChatStreamClient } from './stream.ts';
+import { inprocOrigin, resolveChatTransport } from './transport.ts';
+import type { InprocContext } from './types.ts';
+import type { FetchLike } from '../../frame/host.ts';
 
 describe('resolving a transport', () => {
   it('a remote transport posts to its origin\'s /api/chat, or to the page\'s own without one', () => {

@@ -1,7 +1,8 @@
 // The three ways of reaching a chat service. This build only ever uses "remote"; the other two
 // let a host point the client at a local service or at a handler running in the page.
-import type { ChatEndpoint, ChatTransport, FetchLike, InprocContext, InprocHandler } from './types';
-import { defaultChatPath } from './stream';
+import type { ChatEndpoint, ChatTransport, InprocContext, InprocHandler } from './types.ts';
+import type { FetchLike } from '../../frame/host.ts';
+import { defaultChatPath } from './stream.ts';
 
 /** Never resolvable on any network, so an in-process request cannot leak out by mistake. */
 export const inprocOrigin = 'https://inproc.halvera.invalid';

@@ -1,5 +1,7 @@
 // The chat wire: what the client posts to the chat service and what it takes back from the
 // event stream.
+import type { FetchLike } from '../../frame/host.ts';
+import type { CredentialSource, Usage } from '../../model/turn.ts';
 
 export type ChatRole = 'system' | 'user' | 'assistant';
 
@@ -16,21 +18,6 @@ export interface ChatRequest {
   modelId: string;
   /** "req-" + the current time in milliseconds in base 36; one per reply attempt. */
   requestId: string;
-}
-
-export type CredentialSource = 'server-env' | 'caller-supplied' | 'local-config';
-
-export const credentialSources: readonly CredentialSource[] = Object.freeze([
-  'server-env',
-  'caller-supplied',
-  'local-config',
-]);
-
-/** At least one field is present: a usage with none is not kept at all. */
-export interface Usage {
-  inputTokens?: number;
-  outputTokens?: number;
-  costUsd?: number;
 }
 
 export type ChatErrorKind = 'refused' | 'rate-limited' | 'bad-request' | 'failed';
@@ -62,7 +49,6 @@ export type ChatOutcome =
   | { status: 'refused' | 'failed' | 'stopped'; text: string; reason: string };
 
 /** The shape of the web platform's request function, so that any of them can stand in. */
-export type FetchLike = (input: RequestInfo | URL, init?: RequestInit) => Promise<Response>;
 
 export interface StreamChatOptions {
   signal?: AbortSignal;

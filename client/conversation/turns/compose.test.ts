@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Participant } from '../../privacy/participants.ts';
+import type { Participant } from '../../model/participant.ts';
 import { composeMessageBlocks, turnText, userTurnBlocks } from './compose.ts';
 import { counterIds, media, textItem } from './fixtures.test-support.ts';
 

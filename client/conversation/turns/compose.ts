@@ -1,9 +1,10 @@
 // Typed text into text and mention blocks, and the plain text of a turn.
-import type { MediaRef, VerevuruzItem } from '../../boards/workspace.ts';
-import type { Participant } from '../../privacy/participants.ts';
+import type { MediaRef } from '../../model/media.ts';
+import type { VerevuruzItem } from '../../model/workspace.ts';
+import type { Participant } from '../../model/participant.ts';
 import { normaliseLabel } from '../../privacy/participants.ts';
-import type { Block, MediaBlock, MentionBlock, TextBlock } from './turn.ts';
-import { composerMediaBlockId } from './turn.ts';
+import type { Block, MediaBlock, MentionBlock, TextBlock } from '../../model/turn.ts';
+import { composerMediaBlockId } from '../../model/ids.ts';
 
 /** Where block ids come from: random UUIDs in the page, a counter in tests. */
 export type IdSource = () => string;

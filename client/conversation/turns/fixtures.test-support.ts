@@ -1,7 +1,8 @@
 // Small item builders shared by the turn model's tests.
 import { card } from '../../boards/fixtures.test-support.ts';
-import type { MediaRef, VerevuruzItem } from '../../boards/workspace.ts';
-import type { Block } from './turn.ts';
+import type { MediaRef } from '../../model/media.ts';
+import type { VerevuruzItem } from '../../model/workspace.ts';
+import type { Block } from '../../model/turn.ts';
 
 /** A conversation item with an empty name and title unless given. */
 export function textItem(fields: Partial<VerevuruzItem> & { id: string }): VerevuruzItem {

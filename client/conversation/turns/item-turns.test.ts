@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import type { VerevuruzItem } from '../../boards/workspace.ts';
-import type { Turn } from './turn.ts';
+import type { VerevuruzItem } from '../../model/workspace.ts';
+import type { Turn } from '../../model/turn.ts';
 import { rewriteTurnFromItem, turnsFromItems } from './item-turns.ts';
 import { media, mediaBlock, text, textItem } from './fixtures.test-support.ts';
 

@@ -1,8 +1,9 @@
 // Conversation items on the board carry the fields of their turn; these turn them back into turn
 // records. Items come from storage, so every field is checked and falls back to its default.
-import type { VerevuruzItem } from '../../boards/workspace.ts';
-import type { AuthorRole, Block, MediaBlock, Turn, TurnLifecycle } from './turn.ts';
-import { UNKNOWN_AUTHOR_ID, isoTime } from './turn.ts';
+import type { VerevuruzItem } from '../../model/workspace.ts';
+import type { AuthorRole, Block, MediaBlock, Turn, TurnLifecycle } from '../../model/turn.ts';
+import { isoTime } from '../../model/ids.ts';
+import { UNKNOWN_AUTHOR_ID } from '../../model/workspace-ids.ts';
 
 const AUTHOR_ROLES: readonly AuthorRole[] = ['patient', 'assistant', 'system'];
 const LIFECYCLES: readonly TurnLifecycle[] = ['queued', 'sending', 'stored', 'failed', 'cancelled', 'draft'];

@@ -1,5 +1,5 @@
 // Conversation order, sequence numbers and branch walks.
-import type { VerevuruzItem } from '../../boards/workspace.ts';
+import type { VerevuruzItem } from '../../model/workspace.ts';
 
 type Orderable = Pick<VerevuruzItem, 'id' | 'sequence' | 'createdAt'>;
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import type { ToolRun } from '../../privacy/audit.ts';
-import type { Block } from './turn.ts';
+import type { ToolRun } from '../../model/audit.ts';
+import type { Block } from '../../model/turn.ts';
 import { projectTurnItem } from './projection.ts';
 import { media, mediaBlock, text, textItem } from './fixtures.test-support.ts';
 

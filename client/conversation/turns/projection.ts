@@ -1,10 +1,12 @@
 // One conversation item into the objects the thread shows: its media just before the message,
 // its tombstones and tool run just after it.
-import type { MediaRef, VerevuruzItem } from '../../boards/workspace.ts';
-import type { Block, ConversationProjection, MediaBlock, ProjectionKind, TombstoneBlock } from './turn.ts';
-import { legacyAttachmentBlockId, projectedMediaId, projectedToolId } from './turn.ts';
+import type { MediaRef } from '../../model/media.ts';
+import type { VerevuruzItem } from '../../model/workspace.ts';
+import type { ConversationDisplayItem, ConversationProjection, ProjectionKind } from './display.ts';
+import type { Block, MediaBlock, TombstoneBlock } from '../../model/turn.ts';
+import { legacyAttachmentBlockId, projectedMediaId, projectedToolId } from '../../model/ids.ts';
 
-export type ConversationObject = VerevuruzItem & { conversationProjection: ConversationProjection };
+export type ConversationObject = ConversationDisplayItem & { conversationProjection: ConversationProjection };
 
 export const RECOVERY_TITLE = 'Moved to recovery';
 
@@ -28,13 +30,13 @@ function mediaEntries(item: VerevuruzItem, blocks: readonly Block[]): MediaBlock
 }
 
 /** The item without the fields a projected part never carries. */
-function bare(item: VerevuruzItem, drop: readonly (keyof VerevuruzItem)[]): VerevuruzItem {
-  const copy: VerevuruzItem = { ...item };
+function bare(item: ConversationDisplayItem, drop: readonly (keyof ConversationDisplayItem)[]): ConversationDisplayItem {
+  const copy: ConversationDisplayItem = { ...item };
   for (const field of drop) delete copy[field];
   return copy;
 }
 
-export function projectTurnItem(item: VerevuruzItem): ConversationObject[] {
+export function projectTurnItem(item: ConversationDisplayItem): ConversationObject[] {
   if (item.type !== 'text') return [];
   const blocks = item.blocks ?? [];
   const owner = item.turnId ?? item.id;

@@ -1,12 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import type { VerevuruzItem } from '../../boards/workspace.ts';
+import type { VerevuruzItem } from '../../model/workspace.ts';
 import { createMemoryAdapter } from '../../store/memory-adapter.ts';
 import { turnsFromItems } from './item-turns.ts';
 import type { ConversationObject } from './projection.ts';
 import { projectTurnItem } from './projection.ts';
 import type { RecoveryNotice } from './recovery.ts';
 import { createConversationRecovery, moveIntoRecovery, restoreFromRecovery } from './recovery.ts';
-import type { Block } from './turn.ts';
+import type { Block } from '../../model/turn.ts';
 import { media, mediaBlock, text, textItem } from './fixtures.test-support.ts';
 
 const NOW = Date.parse('2026-04-01T12:00:00.000Z');

@@ -1,17 +1,17 @@
 // Moving parts of a turn into recovery (a tombstone in place of the blocks) and back.
-import type { VerevuruzItem } from '../../boards/workspace.ts';
-import { itemMedia } from '../../boards/workspace.ts';
-import type { AuditEvent } from '../../privacy/audit.ts';
-import type { StoreAdapter } from '../../store/snapshot.ts';
+import { itemMedia, type VerevuruzItem } from '../../model/workspace.ts';
+import type { AuditEvent } from '../../model/audit.ts';
+import type { Outbox } from '../../privacy/audit.ts';
 import { rewriteTurnFromItem } from './item-turns.ts';
 import type { ConversationObject } from './projection.ts';
-import type { Block, TombstoneBlock } from './turn.ts';
-import { LOCAL_DEVELOPMENT_USER, decimalTime, deletionId as makeDeletionId, isoTime, tombstoneBlockId } from './turn.ts';
+import type { Block, TombstoneBlock } from '../../model/turn.ts';
+import { decimalTime, deletionId as makeDeletionId, isoTime, tombstoneBlockId } from '../../model/ids.ts';
+import { LOCAL_DEVELOPMENT_USER } from '../../model/workspace-ids.ts';
 
 export type RecoveryAction = 'conversation-object-deleted' | 'conversation-object-restored';
 
 /** What a block change needs from the store of the conversation's workspace. */
-export type RecoveryStore = Pick<StoreAdapter, 'loadWorkspace' | 'updateTurn' | 'recordAuditEvent'>;
+export type RecoveryStore = Pick<Outbox, 'loadWorkspace' | 'updateTurn'> & { recordAuditEvent(event: AuditEvent): Promise<void> };
 
 export interface RecoveryChange {
   items: VerevuruzItem[];

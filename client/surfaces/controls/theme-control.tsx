@@ -1,7 +1,7 @@
 // The sidebar's theme control: each press moves system → light → dark → system. The icon is a
 // ring with a disc sliding inside it: empty for light, half for system, full for dark.
 import { useId } from 'react';
-import { useSystemPrefersDark, useThemePreference } from '../../frame/theme-hooks';
+import { useSystemPrefersDark, useThemePreference } from '../../frame/theme-hooks.tsx';
 import {
   nextThemePreference,
   resolveTheme,
@@ -10,7 +10,7 @@ import {
   themeDiscLeft,
   themeIconSize,
   themeRingRadius,
-} from '../../frame/theme';
+} from '../../frame/theme.ts';
 import './theme-control.css';
 
 export function ThemeControl(props: { hidden?: boolean; className?: string }) {

@@ -1,15 +1,10 @@
 // The storage banner: centred at the top of the window above every other layer while the device
 // is not keeping the user's work. Every change of status opens it again.
 import { useState, useSyncExternalStore } from 'react';
-import type { SaveStatusListener } from './save-status.ts';
-import type { SaveStatus } from './snapshot.ts';
-import { COLLAPSE_LABEL, EXPORT_BACKUP_LABEL, REOPEN_TITLE, bannerTextFor } from './storage-banner.ts';
+import type { SaveStatusSource } from '../../store/save-status.ts';
+import type { SaveStatus } from '../../store/snapshot.ts';
+import { COLLAPSE_LABEL, EXPORT_BACKUP_LABEL, REOPEN_TITLE, bannerTextFor } from './banner-text.ts';
 import './storage-banner.css';
-
-export interface SaveStatusSource {
-  read(): SaveStatus;
-  subscribe(listener: SaveStatusListener): () => void;
-}
 
 export interface StorageBannerProps {
   status: SaveStatusSource;

@@ -1,6 +1,6 @@
 // The host's own start-up work, started at boot and never waited for: a host that fails to
 // initialise still gets a working client.
-import type { HostAdapter } from '../host.ts';
+import type { HostAdapter } from '../frame/host.ts';
 
 export interface BootLog {
   error(message: string, ...details: unknown[]): void;

@@ -2,7 +2,7 @@
 // the settle delay is counted healthy; a render crash shows the crash surface instead of a blank
 // window, from where the user can rebuild the view or set the stored board aside and start clean.
 import { Component, Fragment, type ErrorInfo, type ReactNode } from 'react';
-import { RESET_QUARANTINE_REASON, SETTLE_DELAY_MS } from '../../store/snapshot.ts';
+import { RESET_QUARANTINE_REASON, SETTLE_DELAY_MS } from '../store/snapshot.ts';
 import { CRASH_TEXTS, RENDER_CRASHED, crashMessage, resetLabel } from './crash-surface.ts';
 import './boot.css';
 

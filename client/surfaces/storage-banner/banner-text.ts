@@ -1,6 +1,6 @@
 // What the storage banner says for each save status; shown only while saving on the device is
 // not working.
-import type { SaveStatus } from './snapshot.ts';
+import type { SaveStatus } from '../../store/snapshot.ts';
 
 export interface BannerText {
   label: string;

@@ -1,0 +1,47 @@
+// The board root: opens the workspace snapshot with the edition's store policy and hands the whole
+// loaded board (items and workspaces) to the main window. Until then, and around the main window
+// afterwards, a full-window container in the canvas colour that names the active experience.
+import { useEffect, useState } from 'react';
+import type { LoadedBoard } from '../boards/startup.ts';
+import { useStorePolicy } from '../frame/capability.tsx';
+import { useExperience } from '../frame/experience-provider.tsx';
+import { useServices } from '../surfaces/services/index.ts';
+import { StorageBanner } from '../surfaces/storage-banner/index.ts';
+import { firstBoard } from './first-board.ts';
+
+interface OpenedBoard {
+  policy: string;
+  board: LoadedBoard;
+}
+
+/** The first board for a policy; a load that finishes after the root is gone is dropped. */
+function useFirstBoard(policy: string): LoadedBoard | null {
+  const { store } = useServices();
+  const [opened, setOpened] = useState<OpenedBoard | null>(null);
+  useEffect(() => {
+    let current = true;
+    void store.openWorkspaceSnapshot(policy).then((snapshot) => {
+      if (current) setOpened({ policy, board: snapshot ?? firstBoard(Date.now()) });
+    });
+    return () => {
+      current = false;
+    };
+  }, [policy, store]);
+  // A result for another store policy than the one in force now is not this board.
+  return opened && opened.policy === policy ? opened.board : null;
+}
+
+export function BoardRoot() {
+  const policy = useStorePolicy();
+  const { activeMode } = useExperience();
+  const { store } = useServices();
+  const board = useFirstBoard(policy);
+  return (
+    <>
+      <div className="board-root" data-experience={activeMode ?? 'unresolved'} data-board={board ? 'ready' : 'loading'}>
+        {/* The main window renders here with the whole board once it is part of the build. */}
+      </div>
+      <StorageBanner status={store.saveStatusSource(policy)} />
+    </>
+  );
+}

@@ -1,0 +1,2 @@
+export { ServicesProvider, useServices, type Services } from './services.tsx';
+export { WorkspaceSessionProvider, useWorkspaceSession, type WorkspaceSession } from './workspace-session.tsx';

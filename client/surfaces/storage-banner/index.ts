@@ -1,0 +1,1 @@
+export { StorageBanner, useSaveStatus, type StorageBannerProps } from './storage-banner.tsx';
