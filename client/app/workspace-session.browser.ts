@@ -2,6 +2,7 @@
 // the page store, and the reply controller writing into that board. The board root makes one per
 // store policy and disposes it when the policy changes or the root goes away.
 import { createBoardStore } from '../boards/board-store.ts';
+import { replyBoardOf } from '../boards/reply-board.ts';
 import { startWorkspaceState, type LoadedBoard } from '../boards/startup.ts';
 import { createReplyController } from '../conversation/reply/controller.ts';
 import { consoleReplyLog } from '../conversation/reply/deps.ts';
@@ -47,13 +48,7 @@ export function createWorkspaceSession(
   const temporary = store.temporarySession();
 
   const controller = createReplyController({
-    board: {
-      items: () => board.getSnapshot().items,
-      workspace: (id) => workspaces().find((workspace) => workspace.id === id) ?? null,
-      isTemporary: (id) => isTemporaryIn(id, workspaces()),
-      addItem: (item) => board.setItems([...board.getSnapshot().items, item]),
-      patchItem: (id, patch) => board.updateItem(id, patch),
-    },
+    board: replyBoardOf(board),
     storeFor: (conversationId) => store.storeFor(policy, conversationId, workspaces()),
     chat: services.chat,
     endpoint: currentChatEndpoint,
