@@ -15,7 +15,6 @@ import type { ExperienceMode } from '../frame/edition.ts';
 import { pageStore as pagePreferences } from '../frame/local-storage.browser.ts';
 import { createUserTurnIdSource } from '../model/ids.ts';
 import { TEMPORARY_CONVERSATION_IDS } from '../model/workspace-ids.ts';
-import { isTemporaryIn } from '../store/policy.ts';
 import type { Services, WorkspaceSession } from '../surfaces/services/index.ts';
 
 export interface WorkspaceSessionOptions {
