@@ -2,6 +2,7 @@
 // the platform's word segmenter) with a fake chat stream and hand-run frames and clock, so a test
 // decides when each delta arrives and when each frame is drawn.
 import { createBoardStore, type BoardStore } from '../../boards/board-store.ts';
+import type { Timers } from '../../boards/save-scheduler.ts';
 import { replyBoardOf } from '../../boards/reply-board.ts';
 import { startWorkspaceState } from '../../boards/startup.ts';
 import { temporaryConversationWorkspace } from '../../boards/workspace.ts';
@@ -152,6 +153,7 @@ export interface HarnessOptions {
   /** Wraps the store the conversation's replies use, to make it fail or wait. */
   wrapStore?(store: ReplyStore): ReplyStore;
   chat?: Pick<ReplyControllerDeps['chat'], 'collectChatReply'>;
+  timers?: Timers;
 }
 
 export async function createHarness(options: HarnessOptions = {}): Promise<Harness> {
@@ -161,10 +163,13 @@ export async function createHarness(options: HarnessOptions = {}): Promise<Harne
   const temporaryStore = createMemoryAdapter(environment);
   for (const turn of options.turns ?? []) await store.appendTurn(turn);
   const workspaces = options.workspaces ?? [conversation(), conversation('chat-b'), temporaryConversationWorkspace()];
+  let replies: ReplyController | null = null;
   const board = createBoardStore(startWorkspaceState({ items: options.items ?? [], workspaces }, memoryStore(), T0), {
     now: () => clock.now,
     reducedMotion: () => true,
     preferences: memoryStore(),
+    isConversationBusy: (id) => replies?.isReplyActiveIn(id) ?? false,
+    ...(options.timers ? { timers: options.timers } : {}),
   });
   const temporary = createTemporarySession({ adapter: temporaryStore, revokeObjectUrl: () => undefined });
   const chat = createFakeChatStream();
@@ -174,7 +179,7 @@ export async function createHarness(options: HarnessOptions = {}): Promise<Harne
   const replyBoard = replyBoardOf(board);
   const wrapped = options.wrapStore ? options.wrapStore(store) : store;
   let uuid = 0;
-  const replies = createReplyController({
+  replies = createReplyController({
     board: replyBoard,
     storeFor: (id) => (replyBoard.isTemporary(id) ? temporaryStore : wrapped),
     chat: options.chat ?? chat,
@@ -190,6 +195,7 @@ export async function createHarness(options: HarnessOptions = {}): Promise<Harne
     temporary,
     log: { warn: (message) => warnings.push(message), error: (message) => errors.push(message) },
   });
+  const controller = replies;
   const items = (conversationId = CHAT) => board.getSnapshot().items.filter((item) => item.workspaceId === conversationId);
   return {
     board,
@@ -198,7 +204,7 @@ export async function createHarness(options: HarnessOptions = {}): Promise<Harne
     temporary,
     chat,
     frames,
-    replies,
+    replies: controller,
     warnings,
     errors,
     clock,
@@ -227,4 +233,31 @@ export async function exchange(harness: Harness, text: string, reply: string): P
   request.complete();
   await harness.replies.whenIdle();
   harness.clock.now += 1000;
+}
+
+/** Timers run by hand: `advance` moves the clock and runs what has come due, in order. */
+export function createManualTimers(): Timers & { advance(ms: number): void; pending(): number } {
+  let now = 0;
+  let next = 1;
+  const due = new Map<number, { at: number; run: () => void }>();
+  return {
+    setTimeout(callback, ms) {
+      const handle = next++;
+      due.set(handle, { at: now + ms, run: callback });
+      return handle;
+    },
+    clearTimeout: (handle) => void due.delete(handle as number),
+    advance(ms) {
+      const until = now + ms;
+      for (;;) {
+        const [handle, timer] = [...due.entries()].sort((a, b) => a[1].at - b[1].at)[0] ?? [];
+        if (handle === undefined || !timer || timer.at > until) break;
+        due.delete(handle);
+        now = timer.at;
+        timer.run();
+      }
+      now = until;
+    },
+    pending: () => due.size,
+  };
 }
