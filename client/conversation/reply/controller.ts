@@ -20,7 +20,7 @@ import { createConversationMemory, type RunningReply } from './memory.ts';
 import { runReply, type RunContext, type RunOptions } from './reply-run.ts';
 import { createStreamingTextStore } from './streaming-store.ts';
 import { supersedeTurns, type Supersession } from './supersede.ts';
-import { editedBlocks, itemOfTurn, previousTextOf, userTurnFromItem } from './turn-records.ts';
+import { editedBlocks, itemOfTurn, previousTextOf, speaks, userTurnFromItem } from './turn-records.ts';
 import type { RefusalReason, ReplyController, ReplyControllerState, ReplySurfaceHooks, SendOptions } from './types.ts';
 
 /** Why a reply a quit or a crash left unfinished shows as stopped. */
@@ -297,7 +297,7 @@ export function createReplyController(deps: ReplyControllerDeps): ReplyControlle
     if (anyRunning()) return 'reply-active';
     openConversation(conversationId);
     const item = findItem(conversationId, turnId);
-    if (!item || item.authorRole === 'assistant') return 'not-found';
+    if (!item || item.authorRole === 'assistant' || !speaks(item)) return 'not-found';
     const newText = text.trim();
     if (newText === '' || newText === item.content.trim()) return 'empty';
 
@@ -329,7 +329,9 @@ export function createReplyController(deps: ReplyControllerDeps): ReplyControlle
     if (anyRunning()) return 'reply-active';
     openConversation(conversationId);
     const item = findItem(conversationId, turnId);
-    if (!item || item.authorRole !== 'assistant') return 'not-found';
+    if (!item || item.authorRole !== 'assistant' || !speaks(item)) return 'not-found';
+    const status = item.generation?.status;
+    if (status === 'pending' || status === 'streaming') return 'not-found';
     return answerAgain(conversationId, item, false);
   }
 

@@ -6,6 +6,7 @@ import type { VerevuruzItem } from '../../model/workspace.ts';
 import type { ConversationDisplayItem } from '../turns/display.ts';
 import { countsTowardSequence, orderTurns } from '../turns/ordering.ts';
 import { projectTurnItem, type ConversationObject } from '../turns/projection.ts';
+import { speaks } from './turn-records.ts';
 
 export type FaultStatus = Extract<GenerationStatus, 'failed' | 'refused' | 'stopped'>;
 
@@ -168,19 +169,13 @@ export function lifecycleMark(item: Pick<VerevuruzItem, 'lifecycle' | 'generatio
   return { kind: 'word', word: item.lifecycle };
 }
 
-function hasVisibleText(object: ConversationObject): boolean {
-  const blocks = object.blocks ?? [];
-  if (blocks.length === 0) return !blank(object.content);
-  return blocks.some((block) => (block.type === 'text' && !blank(block.text)) || block.type === 'mention');
-}
-
 function offersTurnAction(object: ConversationObject): boolean {
   const status = object.generation?.status;
   return (
     object.conversationProjection.kind === 'spoken' &&
     status !== 'pending' &&
     status !== 'streaming' &&
-    hasVisibleText(object)
+    speaks(object)
   );
 }
 

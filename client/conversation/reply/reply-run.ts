@@ -16,7 +16,7 @@ import type { ConversationMemory, RunningReply } from './memory.ts';
 import { createPartialRenderer } from './partial-render.ts';
 import { choosePersona } from './persona.ts';
 import type { WritableStreamingTextStore } from './streaming-store.ts';
-import { itemOfTurn } from './turn-records.ts';
+import { itemOfTurn, turnLabel } from './turn-records.ts';
 
 export const SAVE_FAILED_REASON = 'The message could not be saved, so it was never sent.';
 export const STOPPED_BEFORE_REQUEST_REASON = 'Stopped before the request was sent.';
@@ -213,7 +213,8 @@ export function runReply(context: RunContext, userTurn: Turn, modelId: string, o
           inquiriesMalformed: parsed.malformedInquiries,
         }),
       );
-      deps.board.patchItem(id, { content: parsed.visibleText, blocks: parsed.blocks, generation, lifecycle: 'stored' });
+      const label = turnLabel(parsed.visibleText);
+      deps.board.patchItem(id, { content: parsed.visibleText, name: label, title: label, blocks: parsed.blocks, generation, lifecycle: 'stored' });
       context.streaming.delete(id);
 
       await streamingWrite;

@@ -48,6 +48,13 @@ const nonEmpty = (value: unknown): string | null => (typeof value === 'string' &
 const finiteOr = (value: unknown, fallback: number): number =>
   typeof value === 'number' && Number.isFinite(value) ? value : fallback;
 
+/** A turn with text still in place: one moved into recovery or holding only media has none to act on. */
+export function speaks(item: Pick<VerevuruzItem, 'blocks' | 'content'>): boolean {
+  const blocks = item.blocks ?? [];
+  if (blocks.length === 0) return typeof item.content === 'string' && item.content.trim() !== '';
+  return blocks.some((block) => (block.type === 'text' && block.text.trim() !== '') || block.type === 'mention');
+}
+
 /** The text an item holds when it has no blocks of its own. */
 export function itemPlainText(item: Pick<VerevuruzItem, 'content' | 'description'>): string {
   const content = typeof item.content === 'string' ? item.content.trim() : '';
