@@ -126,9 +126,12 @@ describe('"Try again" answers the message again', () => {
 });
 
 describe('after a restart', () => {
-  it('the first message follows the stored thread, and the reply sees it', async () => {
+  it.each([
+    { name: 'stored turns', stored: true },
+    { name: 'a thread the board holds but the store does not', stored: false },
+  ])('the first message follows the thread, and the reply sees it: $name', async ({ stored }) => {
     const first = storedPair('t1', 1, null, 'How was the night?', 'Restless.');
-    const h = await createHarness({ items: first.items, turns: first.turns });
+    const h = await createHarness({ items: first.items, turns: stored ? first.turns : [] });
     await h.replies.sendMessage(CHAT, 'And today?');
     const request = await h.chat.nextRequest();
     expect(userItems(h).at(-1)?.parentTurnId).toBe('t1-a');

@@ -2,6 +2,8 @@
 // turn's save, the prompt, the stream drawn frame by frame into the streaming store, and the
 // outcome written to the item, the stored turn and the audit trail.
 import type { Generation, Turn } from '../../model/turn.ts';
+import type { VerevuruzItem } from '../../model/workspace.ts';
+import { turnsFromItems } from '../turns/item-turns.ts';
 import { assistantTurnId, chatRequestId, firstTextBlockId, isoTime } from '../../model/ids.ts';
 import { ASSISTANT_AUTHOR_ID } from '../../model/workspace-ids.ts';
 import { participantsOf, redactionParticipants } from '../../privacy/participants.ts';
@@ -54,6 +56,16 @@ function freshAssistantTurnId(context: RunContext, now: number): string {
   let id = assistantTurnId(time);
   while (taken(id)) id = assistantTurnId(++time);
   return id;
+}
+
+/**
+ * The stored turns, and those the board shows but the store does not hold yet: the sample
+ * conversation's turns before the first save, or any turn of a store that keeps no board items.
+ * A stored record wins over the item of the same turn.
+ */
+export function withBoardTurns(stored: readonly Turn[], conversationItems: readonly VerevuruzItem[]): Turn[] {
+  const held = new Set(stored.map((turn) => turn.id));
+  return [...stored, ...turnsFromItems(conversationItems).filter((turn) => !held.has(turn.id))];
 }
 
 /** The failure's own message, or "Unknown failure" when it carries none. */
@@ -157,8 +169,9 @@ export function runReply(context: RunContext, userTurn: Turn, modelId: string, o
     });
     try {
       await options.beforePrompt?.catch(ignore);
-      const { turns } = await store.loadWorkspace(conversationId);
+      const { turns: storedTurns } = await store.loadWorkspace(conversationId);
       if (abandoned()) return;
+      const turns = withBoardTurns(storedTurns, deps.board.items().filter((item) => item.workspaceId === conversationId));
       if (context.cancelledTurns.has(userTurn.id)) return await stopBeforeRequest(true);
 
       const participants = redactionParticipants(participantsOf(deps.board.workspace(conversationId)));
