@@ -35,7 +35,6 @@ type TestWindow = {
 
 let page: Page;
 
-const POLICY = 'indexeddb-development';
 const CONVERSATION = 'ws-pocketparley';
 
 /** Opens the stored snapshot (or the first board) and makes the session over a streaming fake service. */
