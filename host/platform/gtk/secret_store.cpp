@@ -81,12 +81,11 @@ std::string describe(GList* items) {
 } // namespace
 
 result<std::string, keychain_error> libsecret_store::read(std::string_view service, std::string_view account) {
-    auto attributes = attributes_for(service, account);
-    if (!attributes) return unexpected{std::move(attributes).error()};
+    HALVERA_TRY_ASSIGN(const attributes_ptr attributes, attributes_for(service, account));
 
     GError* raw_error = nullptr;
     const auto flags = static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK);
-    GList* items = secret_password_searchv_sync(generic_password_schema(), attributes->get(), flags, nullptr, &raw_error);
+    GList* items = secret_password_searchv_sync(generic_password_schema(), attributes.get(), flags, nullptr, &raw_error);
     error_ptr error(raw_error);
     if (error) return unexpected{from_gerror(error.get())};
 
@@ -111,24 +110,22 @@ result<std::string, keychain_error> libsecret_store::read(std::string_view servi
 
 result<void, keychain_error> libsecret_store::write(std::string_view service, std::string_view account,
                                                     std::string_view password) {
-    auto attributes = attributes_for(service, account);
-    if (!attributes) return unexpected{std::move(attributes).error()};
+    HALVERA_TRY_ASSIGN(const attributes_ptr attributes, attributes_for(service, account));
 
     value_ptr value(secret_value_new(password.data(), static_cast<gssize>(password.size()), "text/plain"));
     const std::string label = std::string(service) + ": " + std::string(account);
     GError* raw_error = nullptr;
-    secret_password_storev_binary_sync(generic_password_schema(), attributes->get(), SECRET_COLLECTION_DEFAULT,
+    secret_password_storev_binary_sync(generic_password_schema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
                                        label.c_str(), value.get(), nullptr, &raw_error);
     if (error_ptr error(raw_error); error) return unexpected{from_gerror(error.get())};
     return {};
 }
 
 result<void, keychain_error> libsecret_store::remove(std::string_view service, std::string_view account) {
-    auto attributes = attributes_for(service, account);
-    if (!attributes) return unexpected{std::move(attributes).error()};
+    HALVERA_TRY_ASSIGN(const attributes_ptr attributes, attributes_for(service, account));
 
     GError* raw_error = nullptr;
-    const gboolean removed = secret_password_clearv_sync(generic_password_schema(), attributes->get(), nullptr, &raw_error);
+    const gboolean removed = secret_password_clearv_sync(generic_password_schema(), attributes.get(), nullptr, &raw_error);
     if (error_ptr error(raw_error); error) return unexpected{from_gerror(error.get())};
     if (!removed) return unexpected{keychain_error::no_entry()};
     return {};
