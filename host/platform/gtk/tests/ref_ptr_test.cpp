@@ -21,7 +21,7 @@ struct finalizations {
     }
 };
 
-guint references(GObject* object) { return g_atomic_int_get(&object->ref_count); }
+guint references(GObject* object) { return static_cast<guint>(g_atomic_int_get(&object->ref_count)); }
 
 TEST(ref_ptr, adopting_takes_over_the_callers_reference_and_retaining_takes_one_of_its_own) {
     finalizations ended;
