@@ -32,7 +32,7 @@ void serve(benchmark::State& state, std::string_view path) {
         bytes = served->body.size();
         benchmark::DoNotOptimize(served);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
     state.SetLabel(std::string(path) + ", " + std::to_string(bytes) + " bytes");
 }
 

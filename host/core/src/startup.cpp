@@ -58,9 +58,7 @@ result<void, startup_failure> run_on_dedicated_thread(std::size_t stack_size, co
 result<application_description, startup_failure> build_description_on_dedicated_thread(const asset_table& assets,
                                                                                        std::size_t stack_size) {
     std::optional<result<application_description>> built;
-    result<void, startup_failure> ran =
-        run_on_dedicated_thread(stack_size, [&] { built.emplace(build_application_description(assets)); });
-    if (!ran) return unexpected{std::move(ran).error()};
+    HALVERA_TRY(run_on_dedicated_thread(stack_size, [&] { built.emplace(build_application_description(assets)); }));
     if (!built->has_value()) {
         return unexpected{startup_failure{startup_stage::description, std::move(*built).error().message}};
     }

@@ -1,6 +1,7 @@
 #include <memory>
 #include <utility>
 
+#include "halvera/gtk/callback_guard.hpp"
 #include "halvera/gtk/native_services.hpp"
 
 namespace halvera::gtk {
@@ -11,9 +12,9 @@ struct pending_answer {
 };
 
 void on_response(GtkDialog* dialog, int response, gpointer data) {
-    std::unique_ptr<pending_answer> pending(static_cast<pending_answer*>(data));
+    const std::unique_ptr<pending_answer> pending(static_cast<pending_answer*>(data));
     gtk_window_destroy(GTK_WINDOW(dialog));
-    pending->done(response == GTK_RESPONSE_OK);
+    guarded("answering a message box", [&] { pending->done(response == GTK_RESPONSE_OK); });
 }
 
 // The text is the page's, shown as plain text: no markup is interpreted.

@@ -184,7 +184,7 @@ TEST(Devserver, serves_the_embedded_table_with_the_hosts_policy_and_stops_cleanl
         EXPECT_EQ(response.status, 200);
         EXPECT_EQ(response.headers["content-type"], "text/css");
         EXPECT_EQ(response.headers.count("content-security-policy"), 0u);
-        EXPECT_EQ(get(port, "/%2561" + key.substr(2)).headers["content-type"], "text/html");  // not decoded twice
+        EXPECT_EQ(get(port, "/%2561" + key.substr(2)).status, 404);  // not decoded twice
         break;
     }
 

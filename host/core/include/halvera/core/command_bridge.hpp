@@ -9,7 +9,6 @@
 // pickers and message boxes answer later, when their panel closes. Either way `done` is called
 // exactly once.
 
-#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -17,14 +16,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "halvera/core/result.hpp"
+#include "halvera/result.hpp"
 #include "halvera/core/services.hpp"
 
 namespace halvera {
-
-inline constexpr std::array<std::string_view, 6> command_names = {
-    "secret_has", "secret_set", "secret_delete", "log_error", "choose_agent_executable", "choose_working_folder",
-};
 
 // Requests of the page-side scripts of the two facilities (link clicks, alert and confirm). They
 // are not part of the permission grant; the host honours them for the private origin's main frame
