@@ -12,7 +12,7 @@
 #include "halvera/core/command_bridge.hpp"
 #include "halvera/core/content_security_policy.hpp"
 #include "halvera/core/private_origin.hpp"
-#include "halvera/core/result.hpp"
+#include "halvera/result.hpp"
 
 namespace halvera {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "halvera/core/result.hpp"
+#include "halvera/result.hpp"
 
 namespace halvera {
 

@@ -17,7 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "halvera/core/result.hpp"
+#include "halvera/result.hpp"
 #include "halvera/core/services.hpp"
 
 namespace halvera {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "halvera/core/keychain_error.hpp"
-#include "halvera/core/result.hpp"
+#include "halvera/result.hpp"
 #include "halvera/core/services.hpp"
 
 namespace halvera {

@@ -14,7 +14,7 @@
 
 #include "halvera/core/application.hpp"
 #include "halvera/core/asset_table.hpp"
-#include "halvera/core/result.hpp"
+#include "halvera/result.hpp"
 #include "halvera/core/services.hpp"
 
 namespace halvera {

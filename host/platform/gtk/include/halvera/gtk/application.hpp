@@ -15,7 +15,7 @@
 #include "halvera/core/application.hpp"
 #include "halvera/core/command_bridge.hpp"
 #include "halvera/core/request_handler.hpp"
-#include "halvera/core/result.hpp"
+#include "halvera/result.hpp"
 #include "halvera/gtk/native_services.hpp"
 #include "halvera/gtk/page_scripts.hpp"
 #include "halvera/gtk/rendering.hpp"

@@ -1,7 +1,9 @@
 #pragma once
 
-// Outcomes are values here: C++20 has no std::expected, so this is the small subset the host
-// needs. A result holds either a value or an error, never both, never neither.
+// Outcomes are values here: C++20 has no std::expected, so this is the small subset the host and
+// the chat service need. A result holds either a value or an error, never both, never neither.
+// Standalone on purpose (the standard library only), so any program of the project can link
+// halvera_common and share it.
 
 #include <cassert>
 #include <string>
@@ -11,7 +13,7 @@
 
 namespace halvera {
 
-// The error of most host operations: one human-readable text.
+// The error of most operations: one human-readable text.
 struct error {
     std::string message;
 
@@ -32,7 +34,7 @@ unexpected(E) -> unexpected<E>;
 }
 
 template <typename T, typename E = error>
-class result {
+class [[nodiscard]] result {
 public:
     using value_type = T;
     using error_type = E;
@@ -92,4 +94,31 @@ private:
     bool m_failed = false;
 };
 
+// Hands a failed result's error on, as the failure of the caller's own result type (whose value
+// type may differ).
+template <typename R>
+[[nodiscard]] auto propagate(R&& failed) {
+    return unexpected{std::forward<R>(failed).error()};
+}
+
 } // namespace halvera
+
+// Early return for the repeated "if it failed, fail the same way" step. The enclosing function
+// must return a result whose error type can be made from the expression's error.
+//
+//   HALVERA_TRY(store.write(service, account, value));      // a result<void> or a discarded value
+//   HALVERA_TRY_ASSIGN(auto entry, find_entry(id));           // declares or assigns the value
+#define HALVERA_TRY(...)                                                                        \
+    do {                                                                                        \
+        auto&& halvera_try_outcome = (__VA_ARGS__);                                             \
+        if (!halvera_try_outcome) return ::halvera::propagate(std::move(halvera_try_outcome)); \
+    } while (false)
+
+#define HALVERA_TRY_CONCAT_INNER(a, b) a##b
+#define HALVERA_TRY_CONCAT(a, b) HALVERA_TRY_CONCAT_INNER(a, b)
+#define HALVERA_TRY_ASSIGN(target, ...) \
+    HALVERA_TRY_ASSIGN_FROM(HALVERA_TRY_CONCAT(halvera_try_outcome_, __LINE__), target, __VA_ARGS__)
+#define HALVERA_TRY_ASSIGN_FROM(outcome, target, ...)                  \
+    auto&& outcome = (__VA_ARGS__);                                    \
+    if (!outcome) return ::halvera::propagate(std::move(outcome));    \
+    target = std::move(outcome).value()
