@@ -1,7 +1,7 @@
 #pragma once
 // The service's configuration: a JSON file in the user's config folder, then environment
 // variables on top. Keys live only in memory once read; nothing here writes them anywhere.
-#include "result.hpp"
+#include <halvera/result.hpp>
 #include "url.hpp"
 
 #include <cstddef>

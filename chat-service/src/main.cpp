@@ -101,7 +101,7 @@ int main(int argc, char **argv) {
   auto config_path = f->config.value_or(default_config_path(env));
   auto config = load_config(config_path, f->config.has_value(), env);
   if (!config) {
-    std::fprintf(stderr, "halvera-chat-service: %s\n", config.error().c_str());
+    std::fprintf(stderr, "halvera-chat-service: %s\n", config.error().message.c_str());
     return 1;
   }
   for (const auto &warning : config->warnings) std::fprintf(stderr, "[chat-service] warning: %s\n", warning.c_str());
@@ -111,12 +111,12 @@ int main(int argc, char **argv) {
   service_options options{f->data_dir.value_or(default_data_dir(env)), f->script};
   auto service = chat_service::create(std::move(*config), options);
   if (!service) {
-    std::fprintf(stderr, "halvera-chat-service: %s\n", service.error().c_str());
+    std::fprintf(stderr, "halvera-chat-service: %s\n", service.error().message.c_str());
     return 1;
   }
   auto bound = (*service)->bind(port);
   if (!bound) {
-    std::fprintf(stderr, "halvera-chat-service: %s\n", bound.error().c_str());
+    std::fprintf(stderr, "halvera-chat-service: %s\n", bound.error().message.c_str());
     return 1;
   }
   if ((*service)->tls().created) {

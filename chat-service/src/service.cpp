@@ -73,6 +73,32 @@ struct stream_count {
   }
 };
 
+// How one chat reply ended, as its log line names it.
+enum class reply_outcome { complete, refused, rate_limited, bad_request, failed, busy, client_gone };
+
+std::string_view to_text(reply_outcome outcome) {
+  switch (outcome) {
+  case reply_outcome::complete: return "complete";
+  case reply_outcome::refused: return "refused";
+  case reply_outcome::rate_limited: return "rate-limited";
+  case reply_outcome::bad_request: return "bad-request";
+  case reply_outcome::failed: return "failed";
+  case reply_outcome::busy: return "busy";
+  case reply_outcome::client_gone: return "client-gone";
+  }
+  return "failed";
+}
+
+reply_outcome outcome_of(error_kind kind) {
+  switch (kind) {
+  case error_kind::refused: return reply_outcome::refused;
+  case error_kind::rate_limited: return reply_outcome::rate_limited;
+  case error_kind::bad_request: return reply_outcome::bad_request;
+  case error_kind::failed: return reply_outcome::failed;
+  }
+  return reply_outcome::failed;
+}
+
 enum class route_kind { upstream, demo, refused };
 
 struct route_choice {
@@ -94,7 +120,7 @@ route_choice choose_route(const service_config &config, const model_info &model)
     choice.plan.connection_id = std::string(r.upstream);
     choice.plan.label = std::string(connection->label);
     choice.plan.upstream_model = up->model_name(model.id, r.model);
-    choice.plan.credential_source = up->key.empty() ? "local-config" : "server-env";
+    choice.plan.credentials = up->key.empty() ? credential_source::local_config : credential_source::server_env;
     return choice;
   }
   if (!allowed_route) {
@@ -122,16 +148,14 @@ public:
 };
 
 result<std::unique_ptr<chat_service>> chat_service::create(service_config config, service_options options) {
-  auto tls = ensure_certificate(options.data_dir);
-  if (!tls) return fail(tls.error());
+  HALVERA_TRY_ASSIGN(auto tls, ensure_certificate(options.data_dir));
   std::optional<script_book> script;
   if (options.script) {
-    auto book = script_book::load(*options.script);
-    if (!book) return fail(book.error());
-    script.emplace(std::move(*book));
+    HALVERA_TRY_ASSIGN(auto book, script_book::load(*options.script));
+    script.emplace(std::move(book));
   }
   return std::unique_ptr<chat_service>(
-      new chat_service(std::move(config), std::move(options), std::move(*tls), std::move(script)));
+      new chat_service(std::move(config), std::move(options), std::move(tls), std::move(script)));
 }
 
 chat_service::chat_service(service_config config, service_options options, tls_files tls,
@@ -358,7 +382,7 @@ void chat_service::handle_test(const Request &req, Response &res) {
 
 void chat_service::handle_chat(const Request &req, Response &res) {
   auto parsed = parse_chat_request(req.body);
-  if (!parsed) return error_reply(res, 400, parsed.error());
+  if (!parsed) return error_reply(res, 400, parsed.error().message);
   auto request = std::make_shared<chat_request>(std::move(*parsed));
   int fd = client_socket(req);
   res.set_header("Cache-Control", "no-store");
@@ -374,31 +398,31 @@ void chat_service::handle_chat(const Request &req, Response &res) {
     event_sink events([&sink](std::string_view bytes) { return sink.write(bytes.data(), bytes.size()); });
 
     std::string via = "none";
-    std::string outcome;
+    auto outcome = reply_outcome::complete;
     std::string detail;
     const auto &model = *find_model(request->model_id);
     auto route = choose_route(m_config, model);
     if (m_active_streams.load() > m_config.limits.max_streams) {
-      events.error("failed", "The chat service is answering too many replies at once. Try again in a moment.");
-      outcome = "busy";
+      events.error(error_kind::failed, "The chat service is answering too many replies at once. Try again in a moment.");
+      outcome = reply_outcome::busy;
     } else if (route.kind == route_kind::refused) {
-      events.error("refused", route.reason);
-      outcome = "refused";
+      events.error(error_kind::refused, route.reason);
+      outcome = reply_outcome::refused;
     } else if (request->messages.empty()) {
-      events.error("bad-request", "There was nothing to send: the conversation holds no message the assistant can read.");
-      outcome = "bad-request";
+      events.error(error_kind::bad_request,
+                   "There was nothing to send: the conversation holds no message the assistant can read.");
+      outcome = reply_outcome::bad_request;
     } else if (route.kind == route_kind::demo) {
       via = "demo";
       auto reply = demo_reply(*request);
-      outcome = "complete";
       for (const auto &piece : demo_pieces(reply)) {
         events.delta(piece);
         if (!events.flush() || !wait_while_present(*state, m_config.demo_word_delay_ms)) {
-          outcome = "client-gone";
+          outcome = reply_outcome::client_gone;
           break;
         }
       }
-      if (outcome == "complete") {
+      if (outcome == reply_outcome::complete) {
         json done = {{"servedModel", k_demo_name}, {"provider", k_demo_name}, {"requestId", request->request_id}};
         done["usage"] = demo_usage(*request, reply).to_json();
         events.done(done);
@@ -406,14 +430,20 @@ void chat_service::handle_chat(const Request &req, Response &res) {
     } else {
       via = route.plan.connection_id;
       auto relayed = relay_chat(route.plan, *request, m_config.timeouts, events, *state);
-      outcome = relayed.status;
-      if (outcome != "complete") detail = " (" + relayed.detail + ")";
+      switch (relayed.end) {
+      case relay_end::complete: break;
+      case relay_end::client_gone: outcome = reply_outcome::client_gone; break;
+      case relay_end::failed:
+        outcome = outcome_of(relayed.kind);
+        detail = " (" + relayed.detail + ")";
+        break;
+      }
     }
-    if (events.broken() || state->gone()) outcome = "client-gone";
+    if (events.broken() || state->gone()) outcome = reply_outcome::client_gone;
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
     log_line("chat " + request->request_id.substr(0, 64) + " model=" + request->model_id + " via=" + via +
- " outcome=" + outcome + detail + " deltas=" + std::to_string(events.deltas()) + " ms=" + std::to_string(ms));
-    if (outcome == "client-gone") return false;
+ " outcome=" + std::string(to_text(outcome)) + detail + " deltas=" + std::to_string(events.deltas()) + " ms=" + std::to_string(ms));
+    if (outcome == reply_outcome::client_gone) return false;
     sink.done();
     return true;
   });

@@ -3,7 +3,7 @@
 #include "certificate.hpp"
 #include "config.hpp"
 #include "disconnect_watch.hpp"
-#include "result.hpp"
+#include <halvera/result.hpp>
 #include "runtimes.hpp"
 #include "script.hpp"
 

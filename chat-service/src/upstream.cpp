@@ -112,22 +112,22 @@ upstream_failure transport_failure(httplib::Error error, std::string_view label,
   case Error::Connection:
   case Error::ConnectionTimeout:
   case Error::BindIPAddress:
-    return {"failed", "Halvera could not reach " + who +
+    return {error_kind::failed, "Halvera could not reach " + who +
                           ". Check this computer's network connection, then try again."};
   case Error::SSLServerVerification:
-    return {"failed", who + " answered with a certificate this computer does not trust, so nothing was sent. "
+    return {error_kind::failed, who + " answered with a certificate this computer does not trust, so nothing was sent. "
                              "The person who set up Halvera needs to check the service address."};
   case Error::SSLConnection:
   case Error::SSLLoadingCerts:
-    return {"failed", "A secure connection to " + who + " could not be set up. Try again in a moment."};
+    return {error_kind::failed, "A secure connection to " + who + " could not be set up. Try again in a moment."};
   default:
     break;
   }
   if (waited_out) {
-    return {"failed", who + " stopped responding: nothing arrived for " + seconds_text(idle_ms) +
+    return {error_kind::failed, who + " stopped responding: nothing arrived for " + seconds_text(idle_ms) +
                           ". Try again, or choose another model."};
   }
-  return {"failed", "The connection to " + who + " broke off before the reply was finished. Try again."};
+  return {error_kind::failed, "The connection to " + who + " broke off before the reply was finished. Try again."};
 }
 
 std::string unreadable(std::string_view label) {
@@ -154,6 +154,10 @@ json number(double value) {
   return value;
 }
 } // namespace
+
+std::string_view to_text(credential_source source) {
+  return source == credential_source::local_config ? "local-config" : "server-env";
+}
 
 json usage_report::to_json() const {
   json out = json::object();
@@ -214,12 +218,12 @@ upstream_failure describe_http_failure(int status, std::string_view body, std::s
   auto details = read_error_body(body);
   if (status == 401 || status == 403) {
     // Whatever the upstream says about a rejected key may quote part of it; none of it is passed on.
-    return {"failed", who + " did not accept the chat service's key (HTTP " + std::to_string(status) +
+    return {error_kind::failed, who + " did not accept the chat service's key (HTTP " + std::to_string(status) +
                           "). The person who set up Halvera on this computer needs to check the key in the chat "
                           "service's configuration."};
   }
   if (status == 402) {
-    return {"failed", who + " turned the request down because the account has no credit left (HTTP 402). "
+    return {error_kind::failed, who + " turned the request down because the account has no credit left (HTTP 402). "
                              "The person who manages the account needs to top it up."};
   }
   if (status == 429) {
@@ -228,28 +232,28 @@ upstream_failure describe_http_failure(int status, std::string_view body, std::s
         std::all_of(retry_after.begin(), retry_after.end(), [](char c) { return c >= '0' && c <= '9'; })) {
       wait = "Wait " + seconds_text(std::stoi(std::string(retry_after)) * 1000);
     }
-    return {"rate-limited", who + " is limiting requests right now (HTTP 429). " + wait + ", then try again."};
+    return {error_kind::rate_limited, who + " is limiting requests right now (HTTP 429). " + wait + ", then try again."};
   }
   auto quoted = snippet(details.message, key);
   if (status >= 400 && status < 500) {
     if (means_refusal(details)) {
-      return {"refused", "The model declined to answer this request (" + status_part(status, quoted) +
+      return {error_kind::refused, "The model declined to answer this request (" + status_part(status, quoted) +
                              "). Rephrase the question, or choose another model."};
     }
     if (status == 404) {
       // A model name or an address the upstream does not know: nothing the clinician's words change.
-      return {"bad-request", who + " does not know the model or the address it was asked for (" +
+      return {error_kind::bad_request, who + " does not know the model or the address it was asked for (" +
                                  status_part(status, quoted) + "). The person who set up Halvera needs to check the "
                                  "model names and the service address in the chat service's configuration."};
     }
     if (status == 413 || means_context_overflow(details)) {
-      return {"bad-request", "The conversation is too long for this model (" + status_part(status, quoted) +
+      return {error_kind::bad_request, "The conversation is too long for this model (" + status_part(status, quoted) +
                                  "). Start a new conversation, or move earlier messages into recovery."};
     }
-    return {"bad-request", who + " could not accept this request (" + status_part(status, quoted) +
+    return {error_kind::bad_request, who + " could not accept this request (" + status_part(status, quoted) +
                                "). Try a shorter message, or choose another model."};
   }
-  return {"failed", who + " had a problem answering (" + status_part(status, quoted) + "). Try again in a moment."};
+  return {error_kind::failed, who + " had a problem answering (" + status_part(status, quoted) + "). Try again in a moment."};
 }
 
 std::unique_ptr<httplib::Client> make_http_client(const base_url &address, const std::string &ca_file,
@@ -347,25 +351,25 @@ relay_outcome relay_chat(const relay_plan &plan, const chat_request &request, co
   auto result = client->send(req);
   auto error = result.error();
   bool waited_out = clock_type::now() - last_arrival >= std::chrono::milliseconds(limits.idle_ms) - std::chrono::milliseconds(50);
-  if (state.gone() || sink.broken()) return {"client-gone", {}};
+  if (state.gone() || sink.broken()) return {relay_end::client_gone, error_kind::failed, {}};
 
   auto finish_done = [&]() -> relay_outcome {
     if (completion.finish_reason == "content_filter") {
-      sink.error("refused", "The model stopped answering because its content filter objected. Rephrase the "
+      sink.error(error_kind::refused, "The model stopped answering because its content filter objected. Rephrase the "
                             "question, or choose another model.");
-      return {"refused", {}};
+      return {relay_end::failed, error_kind::refused, {}};
     }
     json done = {{"servedModel", completion.served_model.empty() ? plan.upstream_model : completion.served_model},
                  {"provider", plan.connection_id},
                  {"requestId", request.request_id},
-                 {"credentialSource", plan.credential_source}};
+                 {"credentialSource", to_text(plan.credentials)}};
     if (!completion.usage.empty()) done["usage"] = completion.usage.to_json();
     sink.done(done);
-    return {"complete", {}};
+    return {relay_end::complete, error_kind::failed, {}};
   };
   auto finish_error = [&](const upstream_failure &f) -> relay_outcome {
     sink.error(f.kind, f.reason);
-    return {f.kind,
+    return {relay_end::failed, f.kind,
             status ? "upstream status " + std::to_string(status) + ", transport " + httplib::to_string(error)
                    : "transport " + httplib::to_string(error)};
   };
@@ -377,14 +381,14 @@ relay_outcome relay_chat(const relay_plan &plan, const chat_request &request, co
     return finish_error(describe_http_failure(status, collected, plan.label, up.key, retry_after));
   case mode::whole: {
     if (error != httplib::Error::Success) return finish_error(transport_failure(error, plan.label, waited_out, limits.idle_ms));
-    if (overflow) return finish_error({"failed", unreadable(plan.label)});
+    if (overflow) return finish_error({error_kind::failed, unreadable(plan.label)});
     std::string text;
     read_completion_event(collected, completion, text);
     if (completion.stream_error) {
-      return finish_error({completion.stream_error_refusal ? "refused" : "failed",
+      return finish_error({completion.stream_error_refusal ? error_kind::refused : error_kind::failed,
                            plan.label + " reported a problem: " + snippet(*completion.stream_error, up.key) + ". Try again."});
     }
-    if (text.empty() && completion.finish_reason.empty()) return finish_error({"failed", unreadable(plan.label)});
+    if (text.empty() && completion.finish_reason.empty()) return finish_error({error_kind::failed, unreadable(plan.label)});
     sink.delta(text);
     return finish_done();
   }
@@ -398,11 +402,11 @@ relay_outcome relay_chat(const relay_plan &plan, const chat_request &request, co
     sink.delta(text);
   }
   if (completion.stream_error) {
-    return finish_error({completion.stream_error_refusal ? "refused" : "failed",
+    return finish_error({completion.stream_error_refusal ? error_kind::refused : error_kind::failed,
                          plan.label + " reported a problem mid-reply: " + snippet(*completion.stream_error, up.key) +
                              ". Try again."});
   }
-  if (overflow) return finish_error({"failed", unreadable(plan.label)});
+  if (overflow) return finish_error({error_kind::failed, unreadable(plan.label)});
   // A finish reason with a clean end of the body counts as finished even without "[DONE]".
   if (completion.done_marker || (!completion.finish_reason.empty() && error == httplib::Error::Success)) {
     return finish_done();

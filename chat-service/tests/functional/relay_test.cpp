@@ -258,7 +258,7 @@ namespace {
 TEST(relay_over_https, an_https_upstream_is_used_only_when_its_certificate_is_trusted) {
   temp_dir dir;
   auto upstream_tls = ensure_certificate(dir.path() / "upstream-tls");
-  ASSERT_TRUE(upstream_tls) << upstream_tls.error();
+  ASSERT_TRUE(upstream_tls) << upstream_tls.error().message;
   test_upstream upstream(upstream_tls->certificate.string(), upstream_tls->private_key.string());
   upstream.answer(test_upstream::streaming({"over TLS"}, std::chrono::milliseconds(0)));
 

@@ -17,7 +17,7 @@ environment env_of(std::map<std::string, std::string> values) {
 
 TEST(config, without_file_or_environment_every_connection_has_its_registry_address_and_no_key) {
   auto config = parse_config("", env_of({}));
-  ASSERT_TRUE(config) << config.error();
+  ASSERT_TRUE(config) << config.error().message;
   EXPECT_EQ(config->port, 47821);
   EXPECT_EQ(config->allowed_origins, std::vector<std::string>{"halvera://app"});
   const auto *eden = config->upstream("eden");
@@ -41,7 +41,7 @@ TEST(config, the_environment_is_applied_over_the_file) {
               {"HALVERA_CHAT_SERVICE_PORT", "6000"},
               {"HALVERA_EDEN_MODEL_SEEK_EU", "seek-local"},
               {"HALVERA_LMSTUDIO_BASE_URL", "http://127.0.0.1:4321"}}));
-  ASSERT_TRUE(config) << config.error();
+  ASSERT_TRUE(config) << config.error().message;
   EXPECT_EQ(config->port, 6000);
   EXPECT_EQ(config->allowed_origins.back(), "http://127.0.0.1:3005");
   const auto *eden = config->upstream("eden");
@@ -59,7 +59,7 @@ TEST(config, the_environment_is_applied_over_the_file) {
 
 TEST(config, an_upstream_without_a_key_counts_as_set_up_only_when_it_is_declared_keyless) {
   auto config = parse_config(R"({"upstreams":{"eden":{"baseUrl":"http://127.0.0.1:11434","auth":"none"}}})", env_of({}));
-  ASSERT_TRUE(config) << config.error();
+  ASSERT_TRUE(config) << config.error().message;
   EXPECT_TRUE(config->upstream("eden")->has_credential());
 }
 
@@ -85,8 +85,8 @@ TEST(config, faults_are_reported_with_the_setting_they_concern_and_never_with_a_
     SCOPED_TRACE(b.file);
     auto config = parse_config(b.file, env_of(b.env));
     ASSERT_FALSE(config);
-    EXPECT_NE(config.error().find(b.holds), std::string::npos) << config.error();
-    EXPECT_EQ(config.error().find("sk-secret-1"), std::string::npos);
+    EXPECT_NE(config.error().message.find(b.holds), std::string::npos) << config.error().message;
+    EXPECT_EQ(config.error().message.find("sk-secret-1"), std::string::npos);
   }
 }
 
@@ -121,7 +121,7 @@ TEST(config, a_key_in_a_file_others_can_read_is_warned_about_without_naming_the_
   testing::write_text(path, R"({"upstreams":{"eden":{"key":"sk-shared-file"}}})");
   ::chmod(path.c_str(), 0644);
   auto open = load_config(path, true, env_of({}));
-  ASSERT_TRUE(open) << open.error();
+  ASSERT_TRUE(open) << open.error().message;
   ASSERT_EQ(open->warnings.size(), 1u);
   EXPECT_NE(open->warnings[0].find("chmod 600"), std::string::npos);
   EXPECT_EQ(open->warnings[0].find("sk-shared-file"), std::string::npos);

@@ -86,7 +86,7 @@ TEST(upstream_failure, statuses_map_to_kinds_and_quote_no_key) {
        }) {
     SCOPED_TRACE(r.status);
     auto f = describe_http_failure(r.status, r.body, "Eden AI", key, "");
-    EXPECT_EQ(f.kind, r.kind);
+    EXPECT_EQ(to_text(f.kind), r.kind);
     EXPECT_NE(f.reason.find("HTTP " + std::to_string(r.status)), std::string::npos) << f.reason;
     EXPECT_EQ(f.reason.find(key), std::string::npos);
     EXPECT_NE(f.reason.find(r.reason_holds), std::string::npos) << f.reason;
