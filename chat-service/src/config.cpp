@@ -340,10 +340,16 @@ result<service_config> load_config(const std::filesystem::path &path, bool must_
   std::string text;
   std::error_code ec;
   if (std::filesystem::exists(path, ec)) {
+    // A folder opens like a file here and reads as empty, which would start the service with the
+    // defaults as if nothing had been configured.
+    if (std::filesystem::is_directory(path, ec)) {
+      return fail("the configuration file " + path.string() + " is a folder; name the JSON file in it instead");
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) return fail("cannot read the configuration file " + path.string());
     std::ostringstream buffer;
     buffer << in.rdbuf();
+    if (in.bad()) return fail("cannot read the configuration file " + path.string());
     text = buffer.str();
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) text.clear();
   } else if (must_exist) {

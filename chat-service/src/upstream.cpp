@@ -134,6 +134,11 @@ std::string unreadable(std::string_view label) {
   return "The answer from " + std::string(label) + " could not be read as a chat reply. Try again, or choose another model.";
 }
 
+std::string too_large(std::string_view label) {
+  return "The answer from " + std::string(label) + " was larger than the chat service accepts (" +
+         std::to_string(k_max_whole_body / (1024 * 1024)) + " MiB). Try again, or choose another model.";
+}
+
 void fill_usage(const json &object, usage_report &usage) {
   if (auto n = finite_number(object, "prompt_tokens")) usage.input_tokens = n;
   if (auto n = finite_number(object, "completion_tokens")) usage.output_tokens = n;
@@ -380,8 +385,9 @@ relay_outcome relay_chat(const relay_plan &plan, const chat_request &request, co
   case mode::failure:
     return finish_error(describe_http_failure(status, collected, plan.label, up.key, retry_after));
   case mode::whole: {
+    // Reading stops at the cap, which the transport reports as a cancelled request.
+    if (overflow) return finish_error({error_kind::failed, too_large(plan.label)});
     if (error != httplib::Error::Success) return finish_error(transport_failure(error, plan.label, waited_out, limits.idle_ms));
-    if (overflow) return finish_error({error_kind::failed, unreadable(plan.label)});
     std::string text;
     read_completion_event(collected, completion, text);
     if (completion.stream_error) {

@@ -131,6 +131,8 @@ TEST_F(relay, upstream_failures_reach_the_client_as_the_right_kind_without_the_k
          });
        },
        "failed", {"broke off"}},
+      {"a whole answer over the size cap", test_upstream::status(200, std::string(9 * 1024 * 1024, ' ')),
+       "failed", {"larger than the chat service accepts (8 MiB)"}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);

@@ -134,5 +134,15 @@ TEST(config, a_key_in_a_file_others_can_read_is_warned_about_without_naming_the_
   EXPECT_TRUE(load_config(dir.path() / "missing.json", false, env_of({})));
 }
 
+TEST(config, a_folder_named_as_the_configuration_file_is_refused_instead_of_read_as_empty) {
+  testing::temp_dir dir;
+  for (bool named : {true, false}) {
+    SCOPED_TRACE(named ? "named with --config" : "at the default place");
+    auto config = load_config(dir.path(), named, env_of({}));
+    ASSERT_FALSE(config);
+    EXPECT_NE(config.error().message.find("is a folder"), std::string::npos) << config.error().message;
+  }
+}
+
 } // namespace
 } // namespace halvera::chat
