@@ -81,6 +81,7 @@ TEST(config, faults_are_reported_with_the_setting_they_concern_and_never_with_a_
            {"", {{"HALVERA_CHAT_SERVICE_PORT", "http"}}, "HALVERA_CHAT_SERVICE_PORT"},
            // A key must not cross the network in plain text.
            {R"({"upstreams":{"eden":{"baseUrl":"http://llm.example.org","key":"sk-secret-1"}}})", {}, "plain http"},
+           {R"({"upstreams":{"eden":{"baseUrl":"http://127.attacker.example","key":"sk-secret-1"}}})", {}, "plain http"},
        }) {
     SCOPED_TRACE(b.file);
     auto config = parse_config(b.file, env_of(b.env));
