@@ -3,6 +3,7 @@
 #include "chat_request.hpp"
 #include "demo.hpp"
 #include "elastic_pool.hpp"
+#include "log.hpp"
 #include "registry.hpp"
 #include "upstream.hpp"
 
@@ -23,8 +24,6 @@ using json = nlohmann::json;
 using httplib::Request;
 using httplib::Response;
 using handled = httplib::Server::HandlerResponse;
-
-void log_line(const std::string &text) { std::fprintf(stderr, "[chat-service] %s\n", text.c_str()); }
 
 void json_reply(Response &res, int status, const json &body) {
   res.status = status;
@@ -47,6 +46,17 @@ bool carries_body(const std::string &method) {
 
 bool has_body(const Request &req) {
   return req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0";
+}
+
+// The Origin header as it was sent. The library's own accessor hands a value out as a C string,
+// cut at its first NUL, so "halvera://app" followed by a NUL and anything else would read as the
+// app. Several Origin headers are kept together, which matches no allowed origin.
+std::optional<std::string> origin_of(const Request &req) {
+  auto [first, last] = req.headers.equal_range("Origin");
+  if (first == last) return std::nullopt;
+  std::string value = first->second;
+  for (auto it = std::next(first); it != last; ++it) value += ", " + it->second;
+  return value;
 }
 
 // The client's socket, for noticing its hang-up while a reply runs.
@@ -179,12 +189,13 @@ bool chat_service::origin_allowed(const std::string &origin) const {
 }
 
 bool chat_service::origin_refused(const Request &req) const {
-  return req.has_header("Origin") && !origin_allowed(req.get_header_value("Origin"));
+  auto origin = origin_of(req);
+  return origin && !origin_allowed(*origin);
 }
 
 void chat_service::refuse_origin(const Request &req, Response &res) const {
   // A page in the user's browser must not be able to spend the service's credentials.
-  log_line("refused a request from origin \"" + req.get_header_value("Origin").substr(0, 200) + "\"");
+  log_line("refused a request from origin \"" + log_value(origin_of(req).value_or("")) + "\"");
   error_reply(res, 403, "This chat service answers only the Halvera app.");
 }
 
@@ -256,8 +267,8 @@ void chat_service::install_routes() {
       refuse_origin(req, res);
       return handled::Handled;
     }
-    if (req.has_header("Origin")) {
-      res.set_header("Access-Control-Allow-Origin", req.get_header_value("Origin"));
+    if (auto origin = origin_of(req)) {
+      res.set_header("Access-Control-Allow-Origin", *origin);
       res.set_header("Vary", "Origin");
     }
     return handled::Unhandled;
@@ -299,7 +310,7 @@ void chat_service::install_routes() {
     auto body = json::parse(req.body, nullptr, false);
     if (body.is_discarded()) return error_reply(res, 400, "The request body is not valid JSON.");
     auto reply = m_runtimes.setup(body);
-    if (reply.status != 200) log_line("setup failed: " + reply.body.value("error", std::string()));
+    if (reply.status != 200) log_line("setup failed: " + log_value(reply.body.value("error", std::string()), 1000));
     json_reply(res, reply.status, reply.body);
   });
 
@@ -320,13 +331,13 @@ void chat_service::install_routes() {
   });
 
   svr.set_exception_handler([](const Request &req, Response &res, std::exception_ptr) {
-    log_line("internal error while answering " + req.method + " " + req.path);
+    log_line("internal error while answering " + log_value(req.method, 16) + " " + log_value(req.path));
     error_reply(res, 500, "The chat service met an internal error.");
   });
 
   svr.set_logger([](const Request &req, const Response &res) {
     if (req.path == "/api/chat" && req.method == "POST" && !req.has_param("test")) return; // logged with its outcome
-    log_line(req.method + " " + req.path + " " + std::to_string(res.status));
+    log_line(log_value(req.method, 16) + " " + log_value(req.path) + " " + std::to_string(res.status));
   });
 }
 
@@ -441,7 +452,7 @@ void chat_service::handle_chat(const Request &req, Response &res) {
     }
     if (events.broken() || state->gone()) outcome = reply_outcome::client_gone;
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-    log_line("chat " + request->request_id.substr(0, 64) + " model=" + request->model_id + " via=" + via +
+    log_line("chat " + log_value(request->request_id, 64) + " model=" + request->model_id + " via=" + via +
  " outcome=" + std::string(to_text(outcome)) + detail + " deltas=" + std::to_string(events.deltas()) + " ms=" + std::to_string(ms));
     if (outcome == reply_outcome::client_gone) return false;
     sink.done();
@@ -452,7 +463,7 @@ void chat_service::handle_chat(const Request &req, Response &res) {
 void chat_service::answer_from_script(const chat_request &request, int fd, Response &res) {
   const auto *reply = m_script->next(request);
   if (!reply) return error_reply(res, 500, "The script has no reply for this request.");
-  log_line("chat " + request.request_id.substr(0, 64) + " answered from the script (status " +
+  log_line("chat " + log_value(request.request_id, 64) + " answered from the script (status " +
            std::to_string(reply->status) + ")");
   res.status = reply->status;
   for (const auto &[name, value] : reply->headers) res.set_header(name, value);

@@ -18,6 +18,7 @@ namespace halvera::chat::testing {
 namespace {
 
 using json = nlohmann::json;
+using namespace std::string_literals;
 
 class policy : public ::testing::Test {
 protected:
@@ -156,6 +157,51 @@ raw_reply send_in_one_piece(int port, const std::string &request) {
   SSL_CTX_free(context);
   ::close(fd);
   return reply;
+}
+
+TEST_F(policy, an_origin_is_compared_whole_so_that_nothing_after_a_nul_goes_unseen) {
+  struct row {
+    const char *name;
+    std::string origin_lines;
+    int status;
+  };
+  const std::vector<row> rows = {
+      {"the private origin", "Origin: halvera://app\r\n", 200},
+      {"the private origin, a NUL and more", "Origin: halvera://app\0.evil.example\r\n"s, 403},
+      {"the private origin and a second Origin", "Origin: halvera://app\r\nOrigin: https://evil.example\r\n", 403},
+  };
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.name);
+    const raw_reply res = send_in_one_piece(
+        service->port(), "GET /api/chat?probe=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n" + r.origin_lines + "\r\n");
+    EXPECT_EQ(res.status, r.status) << res.body;
+  }
+}
+
+TEST_F(policy, outside_values_cannot_forge_a_line_of_the_log) {
+  const raw_reply path = send_in_one_piece(
+      service->port(), "GET /api/nothing%0A%5Bchat-service%5D%20forged-path HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  EXPECT_EQ(path.status, 404);
+  const raw_reply origin = send_in_one_piece(service->port(),
+                                             "GET /api/chat?probe=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                             "Origin: https://evil.example\r[chat-service] forged-origin\r\n\r\n");
+  EXPECT_EQ(origin.status, 403);
+  auto body = chat_body("Hello");
+  body["requestId"] = "req-1\n[chat-service] forged-id\u2028[chat-service] forged-separator";
+  EXPECT_EQ(post_chat(*client, body).status, 200);
+
+  const std::string log = service->log();
+  for (const char *escaped : {"nothing\\n[chat-service] forged-path", "evil.example\\r[chat-service] forged-origin",
+                              "req-1\\n[chat-service] forged-id\\u2028[chat-service] forged-separator"}) {
+    EXPECT_NE(log.find(escaped), std::string::npos) << escaped << " is not in the log:\n" << log;
+  }
+  std::size_t start = 0;
+  while (start < log.size()) {
+    auto end = log.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = log.size();
+    EXPECT_NE(log.substr(start, end - start).rfind("[chat-service] forged", 0), 0u) << log;
+    start = end + 1;
+  }
 }
 
 TEST_F(policy, a_body_sent_in_chunks_is_refused_since_its_size_cannot_be_checked_before_it_is_read) {
