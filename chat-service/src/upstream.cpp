@@ -186,7 +186,11 @@ void read_completion_event(std::string_view data, completion_state &state, std::
     return;
   }
   auto chunk = json::parse(data, nullptr, false);
-  if (chunk.is_discarded() || !chunk.is_object()) return;
+  if (chunk.is_discarded()) {
+    state.unreadable = true;
+    return;
+  }
+  if (!chunk.is_object()) return;
   if (auto error = chunk.find("error"); error != chunk.end() && !error->is_null()) {
     auto details = read_error_body(chunk.dump(-1, ' ', false, json::error_handler_t::replace));
     state.stream_error = details.message.empty() ? "the model service reported an error" : details.message;
@@ -210,6 +214,11 @@ void read_completion_event(std::string_view data, completion_state &state, std::
     // Reasoning text some models stream beside the answer is not part of the reply.
     if (auto content = holder->find("content"); content != holder->end() && content->is_string()) {
       text += content->get_ref<const std::string &>();
+    }
+    for (const char *name : {"reasoning_content", "reasoning"}) {
+      if (auto r = holder->find(name); r != holder->end() && r->is_string()) {
+        state.reasoning_bytes += r->get_ref<const std::string &>().size();
+      }
     }
   }
   if (auto reason = choice.find("finish_reason"); reason != choice.end() && reason->is_string()) {
@@ -308,6 +317,11 @@ relay_outcome relay_chat(const relay_plan &plan, const chat_request &request, co
   upstream_event_reader reader;
   completion_state completion;
   auto last_arrival = clock_type::now();
+  // Keep-alive comments and empty events arrive without a word of the reply; only text (or the
+  // model's reasoning) counts against the idle limit, or such an upstream could hold a reply open
+  // for ever.
+  auto last_progress = last_arrival;
+  bool stalled = false;
 
   httplib::Request req;
   req.method = "POST";
@@ -322,7 +336,7 @@ relay_outcome relay_chat(const relay_plan &plan, const chat_request &request, co
   req.response_handler = [&](const httplib::Response &r) {
     status = r.status;
     retry_after = r.get_header_value("Retry-After");
-    last_arrival = clock_type::now();
+    last_arrival = last_progress = clock_type::now();
     if (status < 200 || status > 299) m = mode::failure;
     else if (lower(r.get_header_value("Content-Type")).find("text/event-stream") != std::string::npos) m = mode::stream;
     else m = mode::whole;
@@ -333,15 +347,25 @@ relay_outcome relay_chat(const relay_plan &plan, const chat_request &request, co
     last_arrival = clock_type::now();
     if (m == mode::stream) {
       std::string text;
-      bool fits = reader.feed(std::string_view(data, length),
-                              [&](std::string_view event) { read_completion_event(event, completion, text); });
+      auto reasoning_before = completion.reasoning_bytes;
+      // Nothing after an unreadable event is passed on: the reply would go on with a hole in it.
+      bool fits = reader.feed(std::string_view(data, length), [&](std::string_view event) {
+        if (!completion.unreadable) read_completion_event(event, completion, text);
+      });
       if (!fits) {
         overflow = true;
         return false;
       }
       sink.delta(text);
       if (!sink.flush()) return false;
-      return !completion.done_marker && !completion.stream_error;
+      if (completion.done_marker || completion.stream_error || completion.unreadable) return false;
+      if (!text.empty() || completion.reasoning_bytes != reasoning_before) {
+        last_progress = last_arrival;
+      } else if (last_arrival - last_progress >= std::chrono::milliseconds(limits.idle_ms)) {
+        stalled = true;
+        return false;
+      }
+      return true;
     }
     auto cap = m == mode::failure ? k_max_error_body : k_max_whole_body;
     if (collected.size() + length > cap) {
@@ -355,7 +379,8 @@ relay_outcome relay_chat(const relay_plan &plan, const chat_request &request, co
 
   auto result = client->send(req);
   auto error = result.error();
-  bool waited_out = clock_type::now() - last_arrival >= std::chrono::milliseconds(limits.idle_ms) - std::chrono::milliseconds(50);
+  bool waited_out = stalled || clock_type::now() - last_arrival >= std::chrono::milliseconds(limits.idle_ms) -
+                                               std::chrono::milliseconds(50);
   if (state.gone() || sink.broken()) return {relay_end::client_gone, error_kind::failed, {}};
 
   auto finish_done = [&]() -> relay_outcome {
@@ -412,7 +437,7 @@ relay_outcome relay_chat(const relay_plan &plan, const chat_request &request, co
                          plan.label + " reported a problem mid-reply: " + snippet(*completion.stream_error, up.key) +
                              ". Try again."});
   }
-  if (overflow) return finish_error({error_kind::failed, unreadable(plan.label)});
+  if (overflow || completion.unreadable) return finish_error({error_kind::failed, unreadable(plan.label)});
   // A finish reason with a clean end of the body counts as finished even without "[DONE]".
   if (completion.done_marker || (!completion.finish_reason.empty() && error == httplib::Error::Success)) {
     return finish_done();

@@ -36,6 +36,10 @@ struct completion_state {
   bool done_marker = false;
   std::optional<std::string> stream_error; // an error object sent inside the stream
   bool stream_error_refusal = false;
+  // An event that is not JSON (invalid UTF-8, a number out of range): whatever text it held is lost.
+  bool unreadable = false;
+  // Reasoning text streamed beside the answer: not part of the reply, but a sign the model works.
+  std::size_t reasoning_bytes = 0;
 };
 
 // Reads one event of a streamed completion, or a whole completion answered without streaming;
