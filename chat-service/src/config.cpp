@@ -166,10 +166,11 @@ result<void> read_file_settings(service_config &config, const json &root) {
   }
   if (root.contains("timeouts")) {
     const auto &t = root.at("timeouts");
-    HALVERA_TRY(check_keys(t, "timeouts", {"connectMs", "idleMs", "probeMs", "testMs"}, warnings));
+    HALVERA_TRY(check_keys(t, "timeouts", {"connectMs", "idleMs", "probeMs", "testMs", "requestMs"}, warnings));
     struct field { const char *name; int *target; };
     for (auto [name, target] : {field{"connectMs", &config.timeouts.connect_ms}, field{"idleMs", &config.timeouts.idle_ms},
-                                field{"probeMs", &config.timeouts.probe_ms}, field{"testMs", &config.timeouts.test_ms}}) {
+                                field{"probeMs", &config.timeouts.probe_ms}, field{"testMs", &config.timeouts.test_ms},
+                                field{"requestMs", &config.timeouts.request_ms}}) {
       if (!t.contains(name)) continue;
       HALVERA_TRY_ASSIGN(*target, read_int(t, name, "timeouts", 50, 3600000));
     }

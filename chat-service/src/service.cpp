@@ -11,10 +11,13 @@
 #include <nlohmann/json.hpp>
 #include <openssl/ssl.h>
 
+#include <charconv>
 #include <chrono>
+#include <cstdint>
+#include <limits>
 #include <malloc.h>
+#include <optional>
 #include <sys/socket.h>
-#include <cstdio>
 #include <thread>
 
 namespace halvera::chat {
@@ -46,6 +49,42 @@ bool carries_body(const std::string &method) {
 
 bool has_body(const Request &req) {
   return req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0";
+}
+
+// The declared length; none when there is no header or it is not a number. A number too long to
+// hold counts as the largest there is.
+std::optional<std::uint64_t> declared_length(const Request &req) {
+  if (!req.has_header("Content-Length")) return std::nullopt;
+  auto text = req.get_header_value("Content-Length");
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  std::uint64_t n = 0;
+  auto [_, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  return ec == std::errc{} ? n : std::numeric_limits<std::uint64_t>::max();
+}
+
+constexpr std::size_t k_max_header_count = 100;
+constexpr std::size_t k_max_header_bytes = 64 * 1024;
+
+// What the client sent, without the four entries the library adds for the addresses.
+bool headers_within_limits(const Request &req) {
+  std::size_t count = 0;
+  std::size_t bytes = 0;
+  for (const auto &[name, value] : req.headers) {
+    if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT") continue;
+    ++count;
+    bytes += name.size() + value.size() + 4; // ": " and the line end
+  }
+  return count <= k_max_header_count && bytes <= k_max_header_bytes;
+}
+
+// Once this response is written, nothing more is read from the connection: the library would
+// otherwise read whatever follows (a body it was never asked to read, say) as the next request.
+// It keeps a connection open whatever the response's own Connection header says.
+void end_connection_after(const Request &req) {
+  if (!req.ssl) return;
+  auto *ssl = const_cast<SSL *>(req.ssl);
+  SSL_set_shutdown(ssl, SSL_get_shutdown(ssl) | SSL_RECEIVED_SHUTDOWN);
+  ::shutdown(SSL_get_fd(ssl), SHUT_RDWR);
 }
 
 // The Origin header as it was sent. The library's own accessor hands a value out as a C string,
@@ -149,13 +188,25 @@ bool demo_in_use(const service_config &config) {
 
 } // namespace
 
-// The library listens with a queue of five pending connections; a burst of replies opening at
-// once needs more, or the kernel drops their first attempts and each waits a second to retry.
 class https_server : public httplib::SSLServer {
 public:
-  using httplib::SSLServer::SSLServer;
+  https_server(const tls_files &tls, connection_gate &gate)
+      : httplib::SSLServer(tls.certificate.c_str(), tls.private_key.c_str()) {
+    if (is_valid()) gate.watch(ssl_context());
+  }
+  // The library listens with a queue of five pending connections; a burst of replies opening at
+  // once needs more, or the kernel drops their first attempts and each waits a second to retry.
   void widen_listen_queue(int backlog) { ::listen(svr_sock_, backlog); }
 };
+
+namespace {
+// Connections waiting on their clients may hold this many workers (more only briefly, until the
+// gate closes those that have waited longest); the rest are kept for requests that have arrived.
+constexpr std::size_t k_waiting_workers = 64;
+// How long a connection is kept for the app's next request. There is no limit on how many
+// requests it carries: every new connection costs the app a TLS handshake.
+constexpr int k_keep_alive_seconds = 30;
+} // namespace
 
 result<std::unique_ptr<chat_service>> chat_service::create(service_config config, service_options options) {
   HALVERA_TRY_ASSIGN(auto tls, ensure_certificate(options.data_dir));
@@ -171,8 +222,10 @@ result<std::unique_ptr<chat_service>> chat_service::create(service_config config
 chat_service::chat_service(service_config config, service_options options, tls_files tls,
                            std::optional<script_book> script)
     : m_config(std::move(config)), m_options(std::move(options)), m_tls(std::move(tls)), m_script(std::move(script)),
-      m_runtimes(m_config, m_options.data_dir) {
-  m_server = std::make_unique<https_server>(m_tls.certificate.c_str(), m_tls.private_key.c_str());
+      m_runtimes(m_config, m_options.data_dir),
+      m_gate(gate_limits{std::chrono::milliseconds(m_config.timeouts.request_ms),
+                         std::chrono::seconds(k_keep_alive_seconds), k_waiting_workers, std::chrono::seconds(1)}) {
+  m_server = std::make_unique<https_server>(m_tls, m_gate);
   install_routes();
 }
 
@@ -200,10 +253,6 @@ void chat_service::refuse_origin(const Request &req, Response &res) const {
 }
 
 bool chat_service::admit_posted(const Request &req, Response &res) const {
-  if (origin_refused(req)) {
-    refuse_origin(req, res);
-    return false;
-  }
   bool body_optional = req.path == "/api/chat" && req.has_param("test");
   if ((!body_optional || has_body(req)) && !is_json_type(req.get_header_value("Content-Type"))) {
     error_reply(res, 415, "Send the request body as application/json.");
@@ -237,8 +286,9 @@ void chat_service::stop() {
 
 void chat_service::install_routes() {
   auto &svr = *m_server;
-  // Room for every allowed stream plus the short requests beside them.
-  auto threads = static_cast<std::size_t>(m_config.limits.max_streams) + 32;
+  // Room for every allowed stream, the short requests beside them and the connections still
+  // sending their requests.
+  auto threads = static_cast<std::size_t>(m_config.limits.max_streams) + 32 + k_waiting_workers;
   svr.new_task_queue = [threads] { return new elastic_pool(threads, 4, std::chrono::seconds(10)); };
   svr.set_tcp_nodelay(true);
   // Address reuse for quick restarts, but never a port shared with a second running service.
@@ -248,30 +298,12 @@ void chat_service::install_routes() {
   });
   svr.set_read_timeout(15, 0);
   svr.set_write_timeout(30, 0);
-  svr.set_keep_alive_timeout(5);
+  svr.set_keep_alive_timeout(k_keep_alive_seconds);
+  svr.set_keep_alive_max_count(std::numeric_limits<std::size_t>::max());
   svr.set_payload_max_length(m_config.limits.max_body_bytes);
 
-  // Requests without a body are refused before routing. One with a body is refused only once the
-  // library has read the body: refused earlier, its bytes would stay on the connection and be read
-  // next as a request of their own, one that carries no Origin at all.
   svr.set_pre_routing_handler([this](const Request &req, Response &res) {
-    // The library holds the size limit only against a declared length; a body sent in chunks
-    // would be read whole, however large. No client of this service sends one (and no browser
-    // can over HTTP/1.1), so refusing it before it is read leaves nothing a page could use.
-    if (carries_body(req.method) && req.has_header("Transfer-Encoding")) {
-      error_reply(res, 411, "Send the request body with a Content-Length header; bodies sent in chunks are not accepted.");
-      return handled::Handled;
-    }
-    if (origin_refused(req)) {
-      if (carries_body(req.method)) return handled::Unhandled; // refused by its route, below
-      refuse_origin(req, res);
-      return handled::Handled;
-    }
-    if (auto origin = origin_of(req)) {
-      res.set_header("Access-Control-Allow-Origin", *origin);
-      res.set_header("Vary", "Origin");
-    }
-    return handled::Unhandled;
+    return refused_on_its_head(req, res) ? handled::Handled : handled::Unhandled;
   });
 
   svr.Options(".*", [](const Request &req, Response &res) {
@@ -292,12 +324,14 @@ void chat_service::install_routes() {
   });
 
   svr.Post("/api/chat", [this](const Request &req, Response &res) {
+    m_gate.request_read(req.ssl);
     if (!admit_posted(req, res)) return;
     if (req.has_param("test")) return handle_test(req, res);
     handle_chat(req, res);
   });
 
   svr.Post("/api/local-models/select", [this](const Request &req, Response &res) {
+    m_gate.request_read(req.ssl);
     if (!admit_posted(req, res)) return;
     auto body = json::parse(req.body, nullptr, false);
     if (body.is_discarded()) return error_reply(res, 400, "The request body is not valid JSON.");
@@ -306,6 +340,7 @@ void chat_service::install_routes() {
   });
 
   svr.Post("/api/local-runtimes/setup", [this](const Request &req, Response &res) {
+    m_gate.request_read(req.ssl);
     if (!admit_posted(req, res)) return;
     auto body = json::parse(req.body, nullptr, false);
     if (body.is_discarded()) return error_reply(res, 400, "The request body is not valid JSON.");
@@ -324,6 +359,10 @@ void chat_service::install_routes() {
       reason = "The request is larger than the chat service accepts (" +
                std::to_string(m_config.limits.max_body_bytes / 1024) + " KiB).";
       break;
+    case 431:
+      reason = "The request's headers are more than the chat service accepts (" + std::to_string(k_max_header_count) +
+               " headers, " + std::to_string(k_max_header_bytes / 1024) + " KiB in all).";
+      break;
     case 400: reason = "The request could not be read."; break;
     default: reason = "The request could not be handled (HTTP " + std::to_string(res.status) + ")."; break;
     }
@@ -335,10 +374,44 @@ void chat_service::install_routes() {
     error_reply(res, 500, "The chat service met an internal error.");
   });
 
-  svr.set_logger([](const Request &req, const Response &res) {
+  // Called once each response has been written.
+  svr.set_logger([this](const Request &req, const Response &res) {
+    if (res.get_header_value("Connection") == "close") end_connection_after(req);
+    else m_gate.reply_sent(req.ssl);
     if (req.path == "/api/chat" && req.method == "POST" && !req.has_param("test")) return; // logged with its outcome
     log_line(log_value(req.method, 16) + " " + log_value(req.path) + " " + std::to_string(res.status));
   });
+}
+
+bool chat_service::refused_on_its_head(const Request &req, Response &res) {
+  // A refusal is answered before any body is read, and the connection is closed after it: the
+  // unread body must never be read as a request of its own (one that carries no Origin at all).
+  auto refuse = [&](int status) {
+    if (res.status < 0) res.status = status; // the error handler writes the reason
+    res.set_header("Connection", "close");
+    return true;
+  };
+  if (!headers_within_limits(req)) return refuse(431);
+  // The library holds the size limit only against a declared length; a body sent in chunks
+  // would be read whole, however large. No client of this service sends one (and no browser
+  // can over HTTP/1.1), so refusing it before it is read leaves nothing a page could use.
+  if (carries_body(req.method) && req.has_header("Transfer-Encoding")) {
+    error_reply(res, 411, "Send the request body with a Content-Length header; bodies sent in chunks are not accepted.");
+    return refuse(411);
+  }
+  auto length = carries_body(req.method) ? declared_length(req) : std::nullopt;
+  // The library would read a body over the limit to its end before answering.
+  if (length && *length > m_config.limits.max_body_bytes) return refuse(413);
+  if (origin_refused(req)) {
+    refuse_origin(req, res);
+    return refuse(403);
+  }
+  if (auto origin = origin_of(req)) {
+    res.set_header("Access-Control-Allow-Origin", *origin);
+    res.set_header("Vary", "Origin");
+  }
+  m_gate.head_read(req.ssl, length.value_or(0) > 0);
+  return false;
 }
 
 void chat_service::handle_probe(const Request &, Response &res) {

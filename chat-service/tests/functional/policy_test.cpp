@@ -2,14 +2,9 @@
 // only, bounded bodies, and a reason with every refusal.
 #include "service_process.hpp"
 #include "test_upstream.hpp"
+#include "tls_connection.hpp"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <openssl/ssl.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <sstream>
 #include <thread>
@@ -113,50 +108,6 @@ TEST_F(policy, a_refused_request_leaves_the_upstream_untouched) {
   auto reply = post_chat(*client, chat_body("Spend my credits"), headers);
   EXPECT_EQ(reply.status, 403);
   EXPECT_TRUE(upstream.requests().empty());
-}
-
-// The first response to a request written in one piece on a TLS connection of its own. A client
-// that writes its body chunk by chunk races the service's early refusal: once the answer is sent
-// and the connection closed, its next chunk fails to write and the answer is never read.
-struct raw_reply {
-  int status = 0;
-  std::string body;
-};
-
-raw_reply send_in_one_piece(int port, const std::string &request) {
-  raw_reply reply;
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) return reply;
-  SSL_CTX *context = SSL_CTX_new(TLS_client_method());
-  SSL *tls = SSL_new(context);
-  SSL_set_fd(tls, fd);
-  std::string received;
-  if (SSL_connect(tls) == 1 && SSL_write(tls, request.data(), static_cast<int>(request.size())) > 0) {
-    char buffer[4096];
-    for (;;) {
-      const auto head_end = received.find("\r\n\r\n");
-      if (head_end != std::string::npos) {
-        const auto length_at = received.find("Content-Length: ");
-        const std::size_t length = length_at < head_end ? std::stoul(received.substr(length_at + 16)) : 0;
-        if (received.size() >= head_end + 4 + length) {
-          reply.status = std::stoi(received.substr(9, 3));
-          reply.body = received.substr(head_end + 4, length);
-          break;
-        }
-      }
-      const int n = SSL_read(tls, buffer, sizeof buffer);
-      if (n <= 0) break;
-      received.append(buffer, static_cast<std::size_t>(n));
-    }
-  }
-  SSL_free(tls);
-  SSL_CTX_free(context);
-  ::close(fd);
-  return reply;
 }
 
 TEST_F(policy, an_origin_is_compared_whole_so_that_nothing_after_a_nul_goes_unseen) {

@@ -36,7 +36,7 @@ TEST(config, the_environment_is_applied_over_the_file) {
           "upstreams": {"eden": {"baseUrl": "https://llm.clinic.example/gw/", "key": "from-file",
                                   "models": {"gemini_eu": "gemini-local"}}},
           "runtimes": {"ollama": {"baseUrl": "http://127.0.0.1:9999", "enabled": false}},
-          "timeouts": {"idleMs": 1000}, "demo": {"wordDelayMs": 0}})",
+          "timeouts": {"idleMs": 1000, "requestMs": 2500}, "demo": {"wordDelayMs": 0}})",
       env_of({{"HALVERA_EDEN_API_KEY", "from-env"},
               {"HALVERA_CHAT_SERVICE_PORT", "6000"},
               {"HALVERA_EDEN_MODEL_SEEK_EU", "seek-local"},
@@ -54,6 +54,7 @@ TEST(config, the_environment_is_applied_over_the_file) {
   EXPECT_FALSE(config->runtime("ollama")->enabled);
   EXPECT_EQ(config->runtime("lmstudio")->address.port, 4321);
   EXPECT_EQ(config->timeouts.idle_ms, 1000);
+  EXPECT_EQ(config->timeouts.request_ms, 2500);
   EXPECT_EQ(config->demo_word_delay_ms, 0);
 }
 
