@@ -93,7 +93,7 @@ result<x509_ptr> make_certificate(EVP_PKEY *key) {
 
 // Writes beside the target and renames, so that a reader never sees half a file.
 template <typename Write>
-result<bool> write_file(const fs::path &path, mode_t mode, Write &&write) {
+result<void> write_file(const fs::path &path, mode_t mode, Write &&write) {
   auto temporary = path;
   temporary += ".new";
   ::unlink(temporary.c_str());
@@ -111,7 +111,7 @@ result<bool> write_file(const fs::path &path, mode_t mode, Write &&write) {
     ::unlink(temporary.c_str());
     return fail("cannot write " + path.string() + ": " + std::strerror(errno));
   }
-  return true;
+  return {};
 }
 
 } // namespace
@@ -130,17 +130,14 @@ result<tls_files> ensure_certificate(const fs::path &folder) {
 
   pkey_ptr key(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
   if (!key) return fail("could not make a key pair for the certificate");
-  auto cert = make_certificate(key.get());
-  if (!cert) return fail(cert.error());
+  HALVERA_TRY_ASSIGN(auto cert, make_certificate(key.get()));
 
-  auto key_written = write_file(files.private_key, 0600, [&](FILE *out) {
+  HALVERA_TRY(write_file(files.private_key, 0600, [&](FILE *out) {
     return PEM_write_PrivateKey(out, key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1;
-  });
-  if (!key_written) return fail(key_written.error());
-  auto cert_written = write_file(files.certificate, 0644, [&](FILE *out) {
-    return PEM_write_X509(out, cert->get()) == 1;
-  });
-  if (!cert_written) return fail(cert_written.error());
+  }));
+  HALVERA_TRY(write_file(files.certificate, 0644, [&](FILE *out) {
+    return PEM_write_X509(out, cert.get()) == 1;
+  }));
   files.created = true;
   return files;
 }

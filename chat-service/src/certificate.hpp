@@ -1,7 +1,7 @@
 #pragma once
 // The service's own TLS identity: a self-signed certificate for 127.0.0.1, made on first start in
 // the data folder and reused afterwards, so that the host can trust exactly this certificate.
-#include "result.hpp"
+#include <halvera/result.hpp>
 
 #include <filesystem>
 

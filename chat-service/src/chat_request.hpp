@@ -1,6 +1,6 @@
 #pragma once
 // The chat request as the client sends it, checked field by field before anything else happens.
-#include "result.hpp"
+#include <halvera/result.hpp>
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 #pragma once
 // The service's configuration: a JSON file in the user's config folder, then environment
 // variables on top. Keys live only in memory once read; nothing here writes them anywhere.
-#include "result.hpp"
+#include <halvera/result.hpp>
 #include "url.hpp"
 
 #include <cstddef>
@@ -47,6 +47,7 @@ struct timeouts {
   int idle_ms = 120000; // longest silence from an upstream before the reply is cut
   int probe_ms = 800;
   int test_ms = 20000;
+  int request_ms = 10000; // longest a client may take to send a request's head, and again its body
 };
 
 struct limits {

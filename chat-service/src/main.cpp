@@ -1,5 +1,6 @@
 // halvera-chat-service: the local chat service of Halvera One.
 #include "config.hpp"
+#include "log.hpp"
 #include "service.hpp"
 
 #include <csignal>
@@ -44,7 +45,7 @@ std::optional<flags> read_flags(int argc, char **argv) {
       std::exit(0);
     }
     if (i + 1 >= argc) {
-      std::fprintf(stderr, "halvera-chat-service: %s needs a value\n%s", name.c_str(), k_usage);
+      std::fprintf(stderr, "halvera-chat-service: %s needs a value\n%s", log_value(name).c_str(), k_usage);
       return std::nullopt;
     }
     std::string value = argv[++i];
@@ -65,7 +66,7 @@ std::optional<flags> read_flags(int argc, char **argv) {
     } else if (name == "--script") {
       f.script = value;
     } else {
-      std::fprintf(stderr, "halvera-chat-service: unknown flag %s\n%s", name.c_str(), k_usage);
+      std::fprintf(stderr, "halvera-chat-service: unknown flag %s\n%s", log_value(name).c_str(), k_usage);
       return std::nullopt;
     }
   }
@@ -101,22 +102,22 @@ int main(int argc, char **argv) {
   auto config_path = f->config.value_or(default_config_path(env));
   auto config = load_config(config_path, f->config.has_value(), env);
   if (!config) {
-    std::fprintf(stderr, "halvera-chat-service: %s\n", config.error().c_str());
+    std::fprintf(stderr, "halvera-chat-service: %s\n", log_value(config.error().message, 4000).c_str());
     return 1;
   }
-  for (const auto &warning : config->warnings) std::fprintf(stderr, "[chat-service] warning: %s\n", warning.c_str());
+  for (const auto &warning : config->warnings) log_line("warning: " + log_value(warning, 4000));
   for (auto &origin : f->origins) config->allowed_origins.push_back(origin);
   int port = f->port.value_or(config->port);
 
   service_options options{f->data_dir.value_or(default_data_dir(env)), f->script};
   auto service = chat_service::create(std::move(*config), options);
   if (!service) {
-    std::fprintf(stderr, "halvera-chat-service: %s\n", service.error().c_str());
+    std::fprintf(stderr, "halvera-chat-service: %s\n", log_value(service.error().message, 4000).c_str());
     return 1;
   }
   auto bound = (*service)->bind(port);
   if (!bound) {
-    std::fprintf(stderr, "halvera-chat-service: %s\n", bound.error().c_str());
+    std::fprintf(stderr, "halvera-chat-service: %s\n", bound.error().message.c_str());
     return 1;
   }
   if ((*service)->tls().created) {

@@ -120,7 +120,7 @@ listing ask_runtime(const runtime_config &runtime, int timeout_ms) {
 
 std::string counted_models(std::size_t n) { return std::to_string(n) + (n == 1 ? " model" : " models"); }
 
-result<bool> write_selection(const fs::path &path, const local_selection &selection) {
+result<void> write_selection(const fs::path &path, const local_selection &selection) {
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
   auto temporary = path;
@@ -132,7 +132,7 @@ result<bool> write_selection(const fs::path &path, const local_selection &select
     if (!out) return fail(std::strerror(errno));
   }
   if (::rename(temporary.c_str(), path.c_str()) != 0) return fail(std::strerror(errno));
-  return true;
+  return {};
 }
 
 std::optional<local_selection> read_selection(const fs::path &path) {
@@ -159,8 +159,22 @@ action_reply error_reply(int status, std::string message) { return {status, json
 
 } // namespace
 
+std::string_view to_text(runtime_state state) {
+  switch (state) {
+  case runtime_state::disabled: return "disabled";
+  case runtime_state::unsupported: return "unsupported";
+  case runtime_state::missing_engine: return "missing-engine";
+  case runtime_state::starting: return "starting";
+  case runtime_state::ready: return "ready";
+  case runtime_state::offline: return "offline";
+  case runtime_state::empty: return "empty";
+  case runtime_state::failed: return "failed";
+  }
+  return "offline";
+}
+
 json runtime_status::to_json() const {
-  json out = {{"available", available}, {"state", state}, {"detail", detail}};
+  json out = {{"available", available}, {"state", to_text(state)}, {"detail", detail}};
   if (model) out["model"] = *model;
   json list = json::array();
   for (const auto &m : models) {
@@ -220,12 +234,12 @@ runtime_status runtime_manager::probe(std::string_view id) const {
   const auto *runtime = m_config.runtime(id);
   auto label = label_of(id);
   if (!runtime) {
-    status.state = "unsupported";
+    status.state = runtime_state::unsupported;
     status.detail = label + " is not known to this chat service.";
     return status;
   }
   if (!runtime->enabled) {
-    status.state = "disabled";
+    status.state = runtime_state::disabled;
     status.detail = label + " is turned off in the chat service's configuration.";
     return status;
   }
@@ -235,40 +249,40 @@ runtime_status runtime_manager::probe(std::string_view id) const {
   case answer::listed:
     status.models = std::move(found.models);
     if (status.models.empty()) {
-      status.state = "empty";
+      status.state = runtime_state::empty;
       status.detail = label + " is running, but has no models yet.";
     } else {
-      status.state = "ready";
+      status.state = runtime_state::ready;
       status.available = true;
       status.detail = label + " is running with " + counted_models(status.models.size()) + ".";
     }
     break;
   case answer::unreadable:
-    status.state = "failed";
+    status.state = runtime_state::failed;
     status.detail = label + " answered on port " + port + ", but its model list could not be read" +
                     (found.status ? " (HTTP " + std::to_string(found.status) + ")." : ".");
     break;
   case answer::silent:
     if (launched_recently(id)) {
-      status.state = "starting";
+      status.state = runtime_state::starting;
       status.detail = label + " is starting.";
     } else {
-      status.state = "failed";
+      status.state = runtime_state::failed;
       status.detail = label + " is not answering on port " + port + ".";
     }
     break;
   case answer::refused:
     if (launched_recently(id)) {
-      status.state = "starting";
+      status.state = runtime_state::starting;
       status.detail = label + " is starting.";
     } else if (id == "mlx-native") {
-      status.state = "unsupported";
+      status.state = runtime_state::unsupported;
       status.detail = "Native MLX runs only on Macs with Apple silicon.";
     } else if (!find_executable(*runtime).empty()) {
-      status.state = "offline";
+      status.state = runtime_state::offline;
       status.detail = label + " is installed but not running.";
     } else {
-      status.state = "missing-engine";
+      status.state = runtime_state::missing_engine;
       status.detail = label + " is not installed on this computer.";
     }
     break;
@@ -303,7 +317,7 @@ action_reply runtime_manager::select(const json &request) {
   local_selection wanted{request["connection"].get<std::string>(), request["model"].get<std::string>()};
   auto label = label_of(wanted.connection);
   auto status = probe(wanted.connection);
-  if (status.state != "ready" && status.state != "empty") {
+  if (status.state != runtime_state::ready && status.state != runtime_state::empty) {
     return error_reply(409, label + " is not running, so the model could not be checked. Start it, then choose again.");
   }
   bool listed = false;
@@ -313,7 +327,7 @@ action_reply runtime_manager::select(const json &request) {
   }
   std::lock_guard lock(m_mutex);
   if (auto saved = write_selection(m_selection_path, wanted); !saved) {
-    return error_reply(500, "The choice could not be kept: " + saved.error() + ".");
+    return error_reply(500, "The choice could not be kept: " + saved.error().message + ".");
   }
   m_selection = wanted;
   return {200, json{{"ok", true}, {"localSelection", {{"connection", wanted.connection}, {"model", wanted.model}}}}};
@@ -334,7 +348,7 @@ action_reply runtime_manager::setup(const json &request) {
   auto label = label_of(id);
   if (!runtime->enabled) return error_reply(409, label + " is turned off in the chat service's configuration.");
   auto now = probe(id);
-  if (now.state == "ready" || now.state == "empty") {
+  if (now.state == runtime_state::ready || now.state == runtime_state::empty) {
     return {200, json{{"ok", true}, {"detail", label + " is already running."}}};
   }
   auto executable = find_executable(*runtime);

@@ -2,7 +2,7 @@
 // The three local runtimes: found by asking their loopback ports with short time limits, the
 // local model selection kept across restarts, and the setup actions for this platform.
 #include "config.hpp"
-#include "result.hpp"
+#include <halvera/result.hpp>
 
 #include <nlohmann/json.hpp>
 
@@ -23,10 +23,13 @@ struct local_model {
   std::optional<double> bytes;
 };
 
+enum class runtime_state { disabled, unsupported, missing_engine, starting, ready, offline, empty, failed };
+[[nodiscard]] std::string_view to_text(runtime_state state);
+
 struct runtime_status {
   std::string id;
   bool available = false;
-  std::string state; // one of the eight runtime states
+  runtime_state state = runtime_state::offline;
   std::string detail;
   std::optional<std::string> model;
   std::vector<local_model> models;

@@ -65,7 +65,7 @@ result<scripted_reply> read_reply(const json &item, std::size_t index) {
           c.bytes = chunk["text"].get<std::string>();
         } else if (chunk.contains("base64") && chunk["base64"].is_string()) {
           auto bytes = decode_base64(chunk["base64"].get<std::string>());
-          if (!bytes) return fail(at + ".base64 " + bytes.error());
+          if (!bytes) return fail(at + ".base64 " + bytes.error().message);
           c.bytes = *bytes;
         } else {
           return fail(at + " needs \"text\" or \"base64\"");
@@ -108,9 +108,8 @@ result<script_book> script_book::parse(std::string_view json_text) {
   script_book book;
   std::size_t i = 0;
   for (const auto &item : root["replies"]) {
-    auto reply = read_reply(item, i++);
-    if (!reply) return fail(reply.error());
-    book.m_replies.push_back(std::move(*reply));
+    HALVERA_TRY_ASSIGN(auto reply, read_reply(item, i++));
+    book.m_replies.push_back(std::move(reply));
   }
   return book;
 }
@@ -121,7 +120,7 @@ result<script_book> script_book::load(const std::filesystem::path &path) {
   std::ostringstream text;
   text << in.rdbuf();
   auto book = parse(text.str());
-  if (!book) return fail(path.string() + ": " + book.error());
+  if (!book) return fail(path.string() + ": " + book.error().message);
   return book;
 }
 

@@ -2,7 +2,7 @@
 // Scripted mode for tests: each chat request is answered from a script that names the status,
 // the raw bytes to send with their delays, and how the reply ends.
 #include "chat_request.hpp"
-#include "result.hpp"
+#include <halvera/result.hpp>
 
 #include <filesystem>
 #include <mutex>

@@ -2,8 +2,9 @@
 // The chat service itself: one HTTPS server on 127.0.0.1 answering the client's five requests.
 #include "certificate.hpp"
 #include "config.hpp"
+#include "connection_gate.hpp"
 #include "disconnect_watch.hpp"
-#include "result.hpp"
+#include <halvera/result.hpp>
 #include "runtimes.hpp"
 #include "script.hpp"
 
@@ -52,6 +53,8 @@ private:
   void refuse_origin(const httplib::Request &req, httplib::Response &res) const;
   // False when the posted request is refused; `res` then holds the refusal.
   [[nodiscard]] bool admit_posted(const httplib::Request &req, httplib::Response &res) const;
+  // Answered before the body is read, or unhandled; the head has been read either way.
+  [[nodiscard]] bool refused_on_its_head(const httplib::Request &req, httplib::Response &res);
 
   service_config m_config;
   service_options m_options;
@@ -60,6 +63,7 @@ private:
   runtime_manager m_runtimes;
   disconnect_watch m_watch;
   std::atomic<int> m_active_streams{0};
+  connection_gate m_gate; // outlives the server, whose connections point to it
   std::unique_ptr<class https_server> m_server;
 };
 

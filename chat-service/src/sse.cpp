@@ -2,6 +2,16 @@
 
 namespace halvera::chat {
 
+std::string_view to_text(error_kind kind) {
+  switch (kind) {
+  case error_kind::refused: return "refused";
+  case error_kind::rate_limited: return "rate-limited";
+  case error_kind::bad_request: return "bad-request";
+  case error_kind::failed: return "failed";
+  }
+  return "failed";
+}
+
 std::string event_frame(std::string_view event, const nlohmann::json &data) {
   std::string frame;
   frame.reserve(32 + event.size());
@@ -38,8 +48,8 @@ bool event_sink::finish(std::string frame) {
 
 bool event_sink::done(const nlohmann::json &fields) { return finish(event_frame("done", fields)); }
 
-bool event_sink::error(std::string_view kind, std::string_view reason) {
-  return finish(event_frame("error", nlohmann::json{{"kind", kind}, {"reason", reason}}));
+bool event_sink::error(error_kind kind, std::string_view reason) {
+  return finish(event_frame("error", nlohmann::json{{"kind", to_text(kind)}, {"reason", reason}}));
 }
 
 bool upstream_event_reader::feed(std::string_view bytes, const on_event &emit) {

@@ -10,6 +10,10 @@
 
 namespace halvera::chat {
 
+// The kinds of an "error" event, as the client reads them.
+enum class error_kind { refused, rate_limited, bad_request, failed };
+[[nodiscard]] std::string_view to_text(error_kind kind);
+
 // "event: <name>\ndata: <json on one line>\n\n"
 [[nodiscard]] std::string event_frame(std::string_view event, const nlohmann::json &data);
 
@@ -23,7 +27,7 @@ public:
   void delta(std::string_view text);
   bool flush();
   bool done(const nlohmann::json &fields);
-  bool error(std::string_view kind, std::string_view reason);
+  bool error(error_kind kind, std::string_view reason);
 
   [[nodiscard]] bool broken() const { return m_broken; }
   [[nodiscard]] std::size_t deltas() const { return m_deltas; }

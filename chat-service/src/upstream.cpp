@@ -112,26 +112,31 @@ upstream_failure transport_failure(httplib::Error error, std::string_view label,
   case Error::Connection:
   case Error::ConnectionTimeout:
   case Error::BindIPAddress:
-    return {"failed", "Halvera could not reach " + who +
+    return {error_kind::failed, "Halvera could not reach " + who +
                           ". Check this computer's network connection, then try again."};
   case Error::SSLServerVerification:
-    return {"failed", who + " answered with a certificate this computer does not trust, so nothing was sent. "
+    return {error_kind::failed, who + " answered with a certificate this computer does not trust, so nothing was sent. "
                              "The person who set up Halvera needs to check the service address."};
   case Error::SSLConnection:
   case Error::SSLLoadingCerts:
-    return {"failed", "A secure connection to " + who + " could not be set up. Try again in a moment."};
+    return {error_kind::failed, "A secure connection to " + who + " could not be set up. Try again in a moment."};
   default:
     break;
   }
   if (waited_out) {
-    return {"failed", who + " stopped responding: nothing arrived for " + seconds_text(idle_ms) +
+    return {error_kind::failed, who + " stopped responding: nothing arrived for " + seconds_text(idle_ms) +
                           ". Try again, or choose another model."};
   }
-  return {"failed", "The connection to " + who + " broke off before the reply was finished. Try again."};
+  return {error_kind::failed, "The connection to " + who + " broke off before the reply was finished. Try again."};
 }
 
 std::string unreadable(std::string_view label) {
   return "The answer from " + std::string(label) + " could not be read as a chat reply. Try again, or choose another model.";
+}
+
+std::string too_large(std::string_view label) {
+  return "The answer from " + std::string(label) + " was larger than the chat service accepts (" +
+         std::to_string(k_max_whole_body / (1024 * 1024)) + " MiB). Try again, or choose another model.";
 }
 
 void fill_usage(const json &object, usage_report &usage) {
@@ -155,6 +160,10 @@ json number(double value) {
 }
 } // namespace
 
+std::string_view to_text(credential_source source) {
+  return source == credential_source::local_config ? "local-config" : "server-env";
+}
+
 json usage_report::to_json() const {
   json out = json::object();
   if (input_tokens) out["inputTokens"] = number(*input_tokens);
@@ -177,7 +186,11 @@ void read_completion_event(std::string_view data, completion_state &state, std::
     return;
   }
   auto chunk = json::parse(data, nullptr, false);
-  if (chunk.is_discarded() || !chunk.is_object()) return;
+  if (chunk.is_discarded()) {
+    state.unreadable = true;
+    return;
+  }
+  if (!chunk.is_object()) return;
   if (auto error = chunk.find("error"); error != chunk.end() && !error->is_null()) {
     auto details = read_error_body(chunk.dump(-1, ' ', false, json::error_handler_t::replace));
     state.stream_error = details.message.empty() ? "the model service reported an error" : details.message;
@@ -202,6 +215,11 @@ void read_completion_event(std::string_view data, completion_state &state, std::
     if (auto content = holder->find("content"); content != holder->end() && content->is_string()) {
       text += content->get_ref<const std::string &>();
     }
+    for (const char *name : {"reasoning_content", "reasoning"}) {
+      if (auto r = holder->find(name); r != holder->end() && r->is_string()) {
+        state.reasoning_bytes += r->get_ref<const std::string &>().size();
+      }
+    }
   }
   if (auto reason = choice.find("finish_reason"); reason != choice.end() && reason->is_string()) {
     state.finish_reason = reason->get<std::string>();
@@ -214,12 +232,12 @@ upstream_failure describe_http_failure(int status, std::string_view body, std::s
   auto details = read_error_body(body);
   if (status == 401 || status == 403) {
     // Whatever the upstream says about a rejected key may quote part of it; none of it is passed on.
-    return {"failed", who + " did not accept the chat service's key (HTTP " + std::to_string(status) +
+    return {error_kind::failed, who + " did not accept the chat service's key (HTTP " + std::to_string(status) +
                           "). The person who set up Halvera on this computer needs to check the key in the chat "
                           "service's configuration."};
   }
   if (status == 402) {
-    return {"failed", who + " turned the request down because the account has no credit left (HTTP 402). "
+    return {error_kind::failed, who + " turned the request down because the account has no credit left (HTTP 402). "
                              "The person who manages the account needs to top it up."};
   }
   if (status == 429) {
@@ -228,28 +246,28 @@ upstream_failure describe_http_failure(int status, std::string_view body, std::s
         std::all_of(retry_after.begin(), retry_after.end(), [](char c) { return c >= '0' && c <= '9'; })) {
       wait = "Wait " + seconds_text(std::stoi(std::string(retry_after)) * 1000);
     }
-    return {"rate-limited", who + " is limiting requests right now (HTTP 429). " + wait + ", then try again."};
+    return {error_kind::rate_limited, who + " is limiting requests right now (HTTP 429). " + wait + ", then try again."};
   }
   auto quoted = snippet(details.message, key);
   if (status >= 400 && status < 500) {
     if (means_refusal(details)) {
-      return {"refused", "The model declined to answer this request (" + status_part(status, quoted) +
+      return {error_kind::refused, "The model declined to answer this request (" + status_part(status, quoted) +
                              "). Rephrase the question, or choose another model."};
     }
     if (status == 404) {
       // A model name or an address the upstream does not know: nothing the clinician's words change.
-      return {"bad-request", who + " does not know the model or the address it was asked for (" +
+      return {error_kind::bad_request, who + " does not know the model or the address it was asked for (" +
                                  status_part(status, quoted) + "). The person who set up Halvera needs to check the "
                                  "model names and the service address in the chat service's configuration."};
     }
     if (status == 413 || means_context_overflow(details)) {
-      return {"bad-request", "The conversation is too long for this model (" + status_part(status, quoted) +
+      return {error_kind::bad_request, "The conversation is too long for this model (" + status_part(status, quoted) +
                                  "). Start a new conversation, or move earlier messages into recovery."};
     }
-    return {"bad-request", who + " could not accept this request (" + status_part(status, quoted) +
+    return {error_kind::bad_request, who + " could not accept this request (" + status_part(status, quoted) +
                                "). Try a shorter message, or choose another model."};
   }
-  return {"failed", who + " had a problem answering (" + status_part(status, quoted) + "). Try again in a moment."};
+  return {error_kind::failed, who + " had a problem answering (" + status_part(status, quoted) + "). Try again in a moment."};
 }
 
 std::unique_ptr<httplib::Client> make_http_client(const base_url &address, const std::string &ca_file,
@@ -299,6 +317,11 @@ relay_outcome relay_chat(const relay_plan &plan, const chat_request &request, co
   upstream_event_reader reader;
   completion_state completion;
   auto last_arrival = clock_type::now();
+  // Keep-alive comments and empty events arrive without a word of the reply; only text (or the
+  // model's reasoning) counts against the idle limit, or such an upstream could hold a reply open
+  // for ever.
+  auto last_progress = last_arrival;
+  bool stalled = false;
 
   httplib::Request req;
   req.method = "POST";
@@ -313,7 +336,7 @@ relay_outcome relay_chat(const relay_plan &plan, const chat_request &request, co
   req.response_handler = [&](const httplib::Response &r) {
     status = r.status;
     retry_after = r.get_header_value("Retry-After");
-    last_arrival = clock_type::now();
+    last_arrival = last_progress = clock_type::now();
     if (status < 200 || status > 299) m = mode::failure;
     else if (lower(r.get_header_value("Content-Type")).find("text/event-stream") != std::string::npos) m = mode::stream;
     else m = mode::whole;
@@ -324,15 +347,25 @@ relay_outcome relay_chat(const relay_plan &plan, const chat_request &request, co
     last_arrival = clock_type::now();
     if (m == mode::stream) {
       std::string text;
-      bool fits = reader.feed(std::string_view(data, length),
-                              [&](std::string_view event) { read_completion_event(event, completion, text); });
+      auto reasoning_before = completion.reasoning_bytes;
+      // Nothing after an unreadable event is passed on: the reply would go on with a hole in it.
+      bool fits = reader.feed(std::string_view(data, length), [&](std::string_view event) {
+        if (!completion.unreadable) read_completion_event(event, completion, text);
+      });
       if (!fits) {
         overflow = true;
         return false;
       }
       sink.delta(text);
       if (!sink.flush()) return false;
-      return !completion.done_marker && !completion.stream_error;
+      if (completion.done_marker || completion.stream_error || completion.unreadable) return false;
+      if (!text.empty() || completion.reasoning_bytes != reasoning_before) {
+        last_progress = last_arrival;
+      } else if (last_arrival - last_progress >= std::chrono::milliseconds(limits.idle_ms)) {
+        stalled = true;
+        return false;
+      }
+      return true;
     }
     auto cap = m == mode::failure ? k_max_error_body : k_max_whole_body;
     if (collected.size() + length > cap) {
@@ -346,26 +379,27 @@ relay_outcome relay_chat(const relay_plan &plan, const chat_request &request, co
 
   auto result = client->send(req);
   auto error = result.error();
-  bool waited_out = clock_type::now() - last_arrival >= std::chrono::milliseconds(limits.idle_ms) - std::chrono::milliseconds(50);
-  if (state.gone() || sink.broken()) return {"client-gone", {}};
+  bool waited_out = stalled || clock_type::now() - last_arrival >= std::chrono::milliseconds(limits.idle_ms) -
+                                               std::chrono::milliseconds(50);
+  if (state.gone() || sink.broken()) return {relay_end::client_gone, error_kind::failed, {}};
 
   auto finish_done = [&]() -> relay_outcome {
     if (completion.finish_reason == "content_filter") {
-      sink.error("refused", "The model stopped answering because its content filter objected. Rephrase the "
+      sink.error(error_kind::refused, "The model stopped answering because its content filter objected. Rephrase the "
                             "question, or choose another model.");
-      return {"refused", {}};
+      return {relay_end::failed, error_kind::refused, {}};
     }
     json done = {{"servedModel", completion.served_model.empty() ? plan.upstream_model : completion.served_model},
                  {"provider", plan.connection_id},
                  {"requestId", request.request_id},
-                 {"credentialSource", plan.credential_source}};
+                 {"credentialSource", to_text(plan.credentials)}};
     if (!completion.usage.empty()) done["usage"] = completion.usage.to_json();
     sink.done(done);
-    return {"complete", {}};
+    return {relay_end::complete, error_kind::failed, {}};
   };
   auto finish_error = [&](const upstream_failure &f) -> relay_outcome {
     sink.error(f.kind, f.reason);
-    return {f.kind,
+    return {relay_end::failed, f.kind,
             status ? "upstream status " + std::to_string(status) + ", transport " + httplib::to_string(error)
                    : "transport " + httplib::to_string(error)};
   };
@@ -376,15 +410,16 @@ relay_outcome relay_chat(const relay_plan &plan, const chat_request &request, co
   case mode::failure:
     return finish_error(describe_http_failure(status, collected, plan.label, up.key, retry_after));
   case mode::whole: {
+    // Reading stops at the cap, which the transport reports as a cancelled request.
+    if (overflow) return finish_error({error_kind::failed, too_large(plan.label)});
     if (error != httplib::Error::Success) return finish_error(transport_failure(error, plan.label, waited_out, limits.idle_ms));
-    if (overflow) return finish_error({"failed", unreadable(plan.label)});
     std::string text;
     read_completion_event(collected, completion, text);
     if (completion.stream_error) {
-      return finish_error({completion.stream_error_refusal ? "refused" : "failed",
+      return finish_error({completion.stream_error_refusal ? error_kind::refused : error_kind::failed,
                            plan.label + " reported a problem: " + snippet(*completion.stream_error, up.key) + ". Try again."});
     }
-    if (text.empty() && completion.finish_reason.empty()) return finish_error({"failed", unreadable(plan.label)});
+    if (text.empty() && completion.finish_reason.empty()) return finish_error({error_kind::failed, unreadable(plan.label)});
     sink.delta(text);
     return finish_done();
   }
@@ -398,11 +433,11 @@ relay_outcome relay_chat(const relay_plan &plan, const chat_request &request, co
     sink.delta(text);
   }
   if (completion.stream_error) {
-    return finish_error({completion.stream_error_refusal ? "refused" : "failed",
+    return finish_error({completion.stream_error_refusal ? error_kind::refused : error_kind::failed,
                          plan.label + " reported a problem mid-reply: " + snippet(*completion.stream_error, up.key) +
                              ". Try again."});
   }
-  if (overflow) return finish_error({"failed", unreadable(plan.label)});
+  if (overflow || completion.unreadable) return finish_error({error_kind::failed, unreadable(plan.label)});
   // A finish reason with a clean end of the body counts as finished even without "[DONE]".
   if (completion.done_marker || (!completion.finish_reason.empty() && error == httplib::Error::Success)) {
     return finish_done();

@@ -36,6 +36,10 @@ struct completion_state {
   bool done_marker = false;
   std::optional<std::string> stream_error; // an error object sent inside the stream
   bool stream_error_refusal = false;
+  // An event that is not JSON (invalid UTF-8, a number out of range): whatever text it held is lost.
+  bool unreadable = false;
+  // Reasoning text streamed beside the answer: not part of the reply, but a sign the model works.
+  std::size_t reasoning_bytes = 0;
 };
 
 // Reads one event of a streamed completion, or a whole completion answered without streaming;
@@ -43,7 +47,7 @@ struct completion_state {
 void read_completion_event(std::string_view data, completion_state &state, std::string &text);
 
 struct upstream_failure {
-  std::string kind; // "refused", "rate-limited", "bad-request" or "failed"
+  error_kind kind;
   std::string reason;
 };
 
@@ -55,17 +59,24 @@ struct upstream_failure {
 // Removes every occurrence of `secret` from `text`.
 [[nodiscard]] std::string scrub(std::string text, const std::string &secret);
 
+// Whose credentials reached the upstream, as the "done" event names it.
+enum class credential_source { server_env, local_config };
+[[nodiscard]] std::string_view to_text(credential_source source);
+
 struct relay_plan {
   const upstream_config *upstream = nullptr;
   std::string connection_id;
   std::string label;
   std::string upstream_model;
-  std::string credential_source; // "server-env" or "local-config"
+  credential_source credentials = credential_source::server_env;
 };
 
+enum class relay_end { complete, failed, client_gone };
+
 struct relay_outcome {
-  std::string status; // "complete", an error kind, or "client-gone"
-  std::string detail; // for the log: what the transport reported
+  relay_end end = relay_end::failed;
+  error_kind kind = error_kind::failed; // what the client was told, when the reply failed
+  std::string detail;                   // for the log: what the transport reported
 };
 
 [[nodiscard]] relay_outcome relay_chat(const relay_plan &plan, const chat_request &request,

@@ -7,9 +7,30 @@ namespace halvera::chat {
 
 std::string base_url::origin() const { return scheme + "://" + host + ":" + std::to_string(port); }
 
-bool base_url::is_loopback() const {
-  return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+namespace {
+
+// Four decimal parts of 0 to 255 and nothing else: a name that merely begins with "127." is
+// whatever machine its owner points it at.
+bool is_loopback_ipv4(std::string_view host) {
+  int parts = 0;
+  while (true) {
+    auto dot = host.find('.');
+    auto part = host.substr(0, dot);
+    if (part.empty() || part.size() > 3 || (part.size() > 1 && part.front() == '0')) return false;
+    int value = 0;
+    auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
+    if (ec != std::errc{} || end != part.data() + part.size() || value > 255) return false;
+    if (parts == 0 && value != 127) return false;
+    ++parts;
+    if (dot == std::string_view::npos) break;
+    host.remove_prefix(dot + 1);
+  }
+  return parts == 4;
 }
+
+} // namespace
+
+bool base_url::is_loopback() const { return host == "localhost" || host == "::1" || is_loopback_ipv4(host); }
 
 result<base_url> parse_base_url(std::string_view text) {
   base_url url;

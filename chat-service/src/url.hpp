@@ -1,7 +1,7 @@
 #pragma once
 // Upstream addresses as the configuration gives them: scheme, host, optional port and an optional
 // path prefix in front of the connection's chat path.
-#include "result.hpp"
+#include <halvera/result.hpp>
 
 #include <string>
 #include <string_view>

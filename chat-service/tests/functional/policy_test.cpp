@@ -2,14 +2,9 @@
 // only, bounded bodies, and a reason with every refusal.
 #include "service_process.hpp"
 #include "test_upstream.hpp"
+#include "tls_connection.hpp"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <openssl/ssl.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <sstream>
 #include <thread>
@@ -18,6 +13,7 @@ namespace halvera::chat::testing {
 namespace {
 
 using json = nlohmann::json;
+using namespace std::string_literals;
 
 class policy : public ::testing::Test {
 protected:
@@ -114,48 +110,49 @@ TEST_F(policy, a_refused_request_leaves_the_upstream_untouched) {
   EXPECT_TRUE(upstream.requests().empty());
 }
 
-// The first response to a request written in one piece on a TLS connection of its own. A client
-// that writes its body chunk by chunk races the service's early refusal: once the answer is sent
-// and the connection closed, its next chunk fails to write and the answer is never read.
-struct raw_reply {
-  int status = 0;
-  std::string body;
-};
-
-raw_reply send_in_one_piece(int port, const std::string &request) {
-  raw_reply reply;
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) return reply;
-  SSL_CTX *context = SSL_CTX_new(TLS_client_method());
-  SSL *tls = SSL_new(context);
-  SSL_set_fd(tls, fd);
-  std::string received;
-  if (SSL_connect(tls) == 1 && SSL_write(tls, request.data(), static_cast<int>(request.size())) > 0) {
-    char buffer[4096];
-    for (;;) {
-      const auto head_end = received.find("\r\n\r\n");
-      if (head_end != std::string::npos) {
-        const auto length_at = received.find("Content-Length: ");
-        const std::size_t length = length_at < head_end ? std::stoul(received.substr(length_at + 16)) : 0;
-        if (received.size() >= head_end + 4 + length) {
-          reply.status = std::stoi(received.substr(9, 3));
-          reply.body = received.substr(head_end + 4, length);
-          break;
-        }
-      }
-      const int n = SSL_read(tls, buffer, sizeof buffer);
-      if (n <= 0) break;
-      received.append(buffer, static_cast<std::size_t>(n));
-    }
+TEST_F(policy, an_origin_is_compared_whole_so_that_nothing_after_a_nul_goes_unseen) {
+  struct row {
+    const char *name;
+    std::string origin_lines;
+    int status;
+  };
+  const std::vector<row> rows = {
+      {"the private origin", "Origin: halvera://app\r\n", 200},
+      {"the private origin, a NUL and more", "Origin: halvera://app\0.evil.example\r\n"s, 403},
+      {"the private origin and a second Origin", "Origin: halvera://app\r\nOrigin: https://evil.example\r\n", 403},
+  };
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.name);
+    const raw_reply res = send_in_one_piece(
+        service->port(), "GET /api/chat?probe=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n" + r.origin_lines + "\r\n");
+    EXPECT_EQ(res.status, r.status) << res.body;
   }
-  SSL_free(tls);
-  SSL_CTX_free(context);
-  ::close(fd);
-  return reply;
+}
+
+TEST_F(policy, outside_values_cannot_forge_a_line_of_the_log) {
+  const raw_reply path = send_in_one_piece(
+      service->port(), "GET /api/nothing%0A%5Bchat-service%5D%20forged-path HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  EXPECT_EQ(path.status, 404);
+  const raw_reply origin = send_in_one_piece(service->port(),
+                                             "GET /api/chat?probe=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                             "Origin: https://evil.example\r[chat-service] forged-origin\r\n\r\n");
+  EXPECT_EQ(origin.status, 403);
+  auto body = chat_body("Hello");
+  body["requestId"] = "req-1\n[chat-service] forged-id\u2028[chat-service] forged-separator";
+  EXPECT_EQ(post_chat(*client, body).status, 200);
+
+  const std::string log = service->log();
+  for (const char *escaped : {"nothing\\n[chat-service] forged-path", "evil.example\\r[chat-service] forged-origin",
+                              "req-1\\n[chat-service] forged-id\\u2028[chat-service] forged-separator"}) {
+    EXPECT_NE(log.find(escaped), std::string::npos) << escaped << " is not in the log:\n" << log;
+  }
+  std::size_t start = 0;
+  while (start < log.size()) {
+    auto end = log.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = log.size();
+    EXPECT_NE(log.substr(start, end - start).rfind("[chat-service] forged", 0), 0u) << log;
+    start = end + 1;
+  }
 }
 
 TEST_F(policy, a_body_sent_in_chunks_is_refused_since_its_size_cannot_be_checked_before_it_is_read) {

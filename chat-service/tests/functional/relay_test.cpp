@@ -131,6 +131,8 @@ TEST_F(relay, upstream_failures_reach_the_client_as_the_right_kind_without_the_k
          });
        },
        "failed", {"broke off"}},
+      {"a whole answer over the size cap", test_upstream::status(200, std::string(9 * 1024 * 1024, ' ')),
+       "failed", {"larger than the chat service accepts (8 MiB)"}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -145,6 +147,25 @@ TEST_F(relay, upstream_failures_reach_the_client_as_the_right_kind_without_the_k
     EXPECT_EQ(reply.raw.find(k_key), std::string::npos);
   }
   EXPECT_EQ(service->log().find(k_key), std::string::npos);
+}
+
+TEST_F(relay, an_event_that_cannot_be_read_ends_the_reply_as_unreadable_with_the_text_before_it) {
+  start();
+  for (const std::string event : {"{\"choices\":[{\"delta\":{\"content\":\"lost \xff\"}}]}",
+                                  R"({"choices":[{"delta":{"content":"lost"}}],"usage":{"completion_tokens":1e999}})"}) {
+    SCOPED_TRACE(event);
+    upstream.answer([event](const httplib::Request &, httplib::Response &res) {
+      res.set_content(completion_chunk("Before ") + "data: " + event + "\n\n" + completion_chunk("after") +
+                          "data: [DONE]\n\n",
+                      "text/event-stream");
+    });
+    auto reply = post_chat(*client, chat_body("Hello"));
+    EXPECT_EQ(reply.text(), "Before ");
+    ASSERT_NE(reply.last(), nullptr);
+    EXPECT_EQ(reply.last()->name, "error");
+    EXPECT_EQ(reply.last()->data["kind"], "failed");
+    EXPECT_NE(reply.last()->data["reason"].get<std::string>().find("could not be read as a chat reply"), std::string::npos);
+  }
 }
 
 TEST_F(relay, an_upstream_that_answers_without_streaming_still_gives_one_reply) {
@@ -164,17 +185,23 @@ TEST_F(relay, an_upstream_that_falls_silent_is_cut_by_the_time_limit) {
   struct silence {
     const char *name;
     bool sends_a_chunk_first;
+    std::string filler; // sent every 20 ms after the chunk: keeps the connection busy, says nothing
   };
-  for (auto s : {silence{"after one chunk", true}, silence{"before any answer", false}}) {
+  for (auto s : {silence{"after one chunk", true, ""}, silence{"before any answer", false, ""},
+                 silence{"behind keep-alive comments", true, ": keep-alive\n\n"},
+                 silence{"behind events without text", true, "data: {\"choices\":[{\"delta\":{}}]}\n\n"}}) {
     SCOPED_TRACE(s.name);
     upstream.answer([this, s](const httplib::Request &, httplib::Response &res) {
       if (!s.sends_a_chunk_first) {
         for (int i = 0; i < 100 && !upstream.stopping(); ++i) std::this_thread::sleep_for(20ms);
       }
-      res.set_chunked_content_provider("text/event-stream", [this](size_t, httplib::DataSink &sink) {
+      res.set_chunked_content_provider("text/event-stream", [this, s](size_t, httplib::DataSink &sink) {
         auto chunk = completion_chunk("Partial");
         sink.write(chunk.data(), chunk.size());
-        for (int i = 0; i < 100 && !upstream.stopping(); ++i) std::this_thread::sleep_for(20ms);
+        for (int i = 0; i < 100 && !upstream.stopping(); ++i) {
+          std::this_thread::sleep_for(20ms);
+          if (!s.filler.empty() && !sink.write(s.filler.data(), s.filler.size())) return false;
+        }
         return false;
       });
     });
@@ -258,7 +285,7 @@ namespace {
 TEST(relay_over_https, an_https_upstream_is_used_only_when_its_certificate_is_trusted) {
   temp_dir dir;
   auto upstream_tls = ensure_certificate(dir.path() / "upstream-tls");
-  ASSERT_TRUE(upstream_tls) << upstream_tls.error();
+  ASSERT_TRUE(upstream_tls) << upstream_tls.error().message;
   test_upstream upstream(upstream_tls->certificate.string(), upstream_tls->private_key.string());
   upstream.answer(test_upstream::streaming({"over TLS"}, std::chrono::milliseconds(0)));
 

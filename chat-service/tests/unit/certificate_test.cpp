@@ -18,7 +18,7 @@ TEST(certificate, the_first_start_makes_a_certificate_for_127_0_0_1_with_a_priva
   temp_dir dir;
   auto folder = dir.path() / "halvera-one" / "chat-service";
   auto files = ensure_certificate(folder);
-  ASSERT_TRUE(files) << files.error();
+  ASSERT_TRUE(files) << files.error().message;
   EXPECT_TRUE(files->created);
   EXPECT_EQ(files->certificate, folder / "cert.pem");
   EXPECT_EQ(files->private_key, folder / "key.pem");

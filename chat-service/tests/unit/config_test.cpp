@@ -17,7 +17,7 @@ environment env_of(std::map<std::string, std::string> values) {
 
 TEST(config, without_file_or_environment_every_connection_has_its_registry_address_and_no_key) {
   auto config = parse_config("", env_of({}));
-  ASSERT_TRUE(config) << config.error();
+  ASSERT_TRUE(config) << config.error().message;
   EXPECT_EQ(config->port, 47821);
   EXPECT_EQ(config->allowed_origins, std::vector<std::string>{"halvera://app"});
   const auto *eden = config->upstream("eden");
@@ -36,12 +36,12 @@ TEST(config, the_environment_is_applied_over_the_file) {
           "upstreams": {"eden": {"baseUrl": "https://llm.clinic.example/gw/", "key": "from-file",
                                   "models": {"gemini_eu": "gemini-local"}}},
           "runtimes": {"ollama": {"baseUrl": "http://127.0.0.1:9999", "enabled": false}},
-          "timeouts": {"idleMs": 1000}, "demo": {"wordDelayMs": 0}})",
+          "timeouts": {"idleMs": 1000, "requestMs": 2500}, "demo": {"wordDelayMs": 0}})",
       env_of({{"HALVERA_EDEN_API_KEY", "from-env"},
               {"HALVERA_CHAT_SERVICE_PORT", "6000"},
               {"HALVERA_EDEN_MODEL_SEEK_EU", "seek-local"},
               {"HALVERA_LMSTUDIO_BASE_URL", "http://127.0.0.1:4321"}}));
-  ASSERT_TRUE(config) << config.error();
+  ASSERT_TRUE(config) << config.error().message;
   EXPECT_EQ(config->port, 6000);
   EXPECT_EQ(config->allowed_origins.back(), "http://127.0.0.1:3005");
   const auto *eden = config->upstream("eden");
@@ -54,12 +54,13 @@ TEST(config, the_environment_is_applied_over_the_file) {
   EXPECT_FALSE(config->runtime("ollama")->enabled);
   EXPECT_EQ(config->runtime("lmstudio")->address.port, 4321);
   EXPECT_EQ(config->timeouts.idle_ms, 1000);
+  EXPECT_EQ(config->timeouts.request_ms, 2500);
   EXPECT_EQ(config->demo_word_delay_ms, 0);
 }
 
 TEST(config, an_upstream_without_a_key_counts_as_set_up_only_when_it_is_declared_keyless) {
   auto config = parse_config(R"({"upstreams":{"eden":{"baseUrl":"http://127.0.0.1:11434","auth":"none"}}})", env_of({}));
-  ASSERT_TRUE(config) << config.error();
+  ASSERT_TRUE(config) << config.error().message;
   EXPECT_TRUE(config->upstream("eden")->has_credential());
 }
 
@@ -81,12 +82,13 @@ TEST(config, faults_are_reported_with_the_setting_they_concern_and_never_with_a_
            {"", {{"HALVERA_CHAT_SERVICE_PORT", "http"}}, "HALVERA_CHAT_SERVICE_PORT"},
            // A key must not cross the network in plain text.
            {R"({"upstreams":{"eden":{"baseUrl":"http://llm.example.org","key":"sk-secret-1"}}})", {}, "plain http"},
+           {R"({"upstreams":{"eden":{"baseUrl":"http://127.attacker.example","key":"sk-secret-1"}}})", {}, "plain http"},
        }) {
     SCOPED_TRACE(b.file);
     auto config = parse_config(b.file, env_of(b.env));
     ASSERT_FALSE(config);
-    EXPECT_NE(config.error().find(b.holds), std::string::npos) << config.error();
-    EXPECT_EQ(config.error().find("sk-secret-1"), std::string::npos);
+    EXPECT_NE(config.error().message.find(b.holds), std::string::npos) << config.error().message;
+    EXPECT_EQ(config.error().message.find("sk-secret-1"), std::string::npos);
   }
 }
 
@@ -121,7 +123,7 @@ TEST(config, a_key_in_a_file_others_can_read_is_warned_about_without_naming_the_
   testing::write_text(path, R"({"upstreams":{"eden":{"key":"sk-shared-file"}}})");
   ::chmod(path.c_str(), 0644);
   auto open = load_config(path, true, env_of({}));
-  ASSERT_TRUE(open) << open.error();
+  ASSERT_TRUE(open) << open.error().message;
   ASSERT_EQ(open->warnings.size(), 1u);
   EXPECT_NE(open->warnings[0].find("chmod 600"), std::string::npos);
   EXPECT_EQ(open->warnings[0].find("sk-shared-file"), std::string::npos);
@@ -132,6 +134,16 @@ TEST(config, a_key_in_a_file_others_can_read_is_warned_about_without_naming_the_
   EXPECT_TRUE(closed->warnings.empty());
   EXPECT_FALSE(load_config(dir.path() / "missing.json", true, env_of({})));
   EXPECT_TRUE(load_config(dir.path() / "missing.json", false, env_of({})));
+}
+
+TEST(config, a_folder_named_as_the_configuration_file_is_refused_instead_of_read_as_empty) {
+  testing::temp_dir dir;
+  for (bool named : {true, false}) {
+    SCOPED_TRACE(named ? "named with --config" : "at the default place");
+    auto config = load_config(dir.path(), named, env_of({}));
+    ASSERT_FALSE(config);
+    EXPECT_NE(config.error().message.find("is a folder"), std::string::npos) << config.error().message;
+  }
 }
 
 } // namespace

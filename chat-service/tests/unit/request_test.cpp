@@ -11,7 +11,7 @@ TEST(chat_request, a_well_formed_request_keeps_its_messages_in_order_and_drops_t
   auto parsed = parse_chat_request(
       R"({"messages":[{"role":"user","content":"Hi","turnId":"turn-local-1"},{"role":"assistant","content":"Hello"}],)"
       R"("modelId":"seek_eu","requestId":"req-lx2k"})");
-  ASSERT_TRUE(parsed) << parsed.error();
+  ASSERT_TRUE(parsed) << parsed.error().message;
   ASSERT_EQ(parsed->messages.size(), 2u);
   EXPECT_EQ(parsed->messages[0].role, "user");
   EXPECT_EQ(parsed->messages[1].content, "Hello");
@@ -50,7 +50,7 @@ TEST(chat_request, malformed_bodies_are_refused_with_a_reason_naming_the_fault) 
     SCOPED_TRACE(b.body.substr(0, 80));
     auto parsed = parse_chat_request(b.body);
     ASSERT_FALSE(parsed);
-    EXPECT_NE(parsed.error().find(b.reason_holds), std::string::npos) << parsed.error();
+    EXPECT_NE(parsed.error().message.find(b.reason_holds), std::string::npos) << parsed.error().message;
   }
 }
 

@@ -12,7 +12,7 @@ TEST(script, matching_replies_come_first_then_the_others_in_order_with_the_last_
       {"status":429},
       {"match":"FAIL-500","status":500,"body":"{}"},
       {"chunks":["event: delta\ndata: {\"text\":\"a\"}\n\n",{"base64":"8J+Y","delayMs":5},{"text":"gA=="}],"end":"close"}]})");
-  ASSERT_TRUE(book) << book.error();
+  ASSERT_TRUE(book) << book.error().message;
   EXPECT_EQ(book->next(saying("hello"))->status, 429);
   EXPECT_EQ(book->next(saying("please FAIL-500 now"))->status, 500);
   const auto *third = book->next(saying("hello"));
@@ -33,7 +33,7 @@ TEST(script, a_faulty_script_names_the_entry_at_fault) {
        }) {
     auto book = script_book::parse(text);
     ASSERT_FALSE(book) << text;
-    EXPECT_NE(book.error().find(holds), std::string::npos) << book.error();
+    EXPECT_NE(book.error().message.find(holds), std::string::npos) << book.error().message;
   }
 }
 

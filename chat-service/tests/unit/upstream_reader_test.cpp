@@ -45,13 +45,36 @@ TEST(upstream_stream, completion_chunks_give_text_model_usage_and_the_end) {
   read_completion_event(R"({"choices":[{"delta":{"reasoning_content":"thinking...","content":"there"}}]})", state, text);
   read_completion_event(R"({"choices":[{"delta":{},"finish_reason":"stop"}]})", state, text);
   read_completion_event(R"({"choices":[],"usage":{"prompt_tokens":10,"completion_tokens":"2","cost":0.5}})", state, text);
-  read_completion_event("not json", state, text);
   read_completion_event("[DONE]", state, text);
   EXPECT_EQ(text, "Hi there");
   EXPECT_EQ(state.served_model, "qwen/deepseek-v4-flash");
   EXPECT_EQ(state.finish_reason, "stop");
   EXPECT_TRUE(state.done_marker);
   EXPECT_EQ(state.usage.to_json(), (nlohmann::json{{"inputTokens", 10}, {"costUsd", 0.5}}));
+  EXPECT_FALSE(state.unreadable);
+  EXPECT_EQ(state.reasoning_bytes, 11u);
+}
+
+TEST(upstream_stream, an_event_that_cannot_be_read_is_marked_as_such_instead_of_skipped) {
+  struct row {
+    const char *name;
+    std::string data;
+    bool unreadable;
+  };
+  for (const auto &r : std::initializer_list<row>{
+           {"invalid UTF-8 in the text", "{\"choices\":[{\"delta\":{\"content\":\"caf\xe9\"}}]}", true},
+           {"a number out of range", R"({"choices":[{"delta":{"content":"x"}}],"usage":{"prompt_tokens":1e999}})", true},
+           {"half an object", R"({"choices":[{"delta":)", true},
+           {"JSON that is no object", "[1,2]", false},
+           {"an empty object", "{}", false},
+           {"the end marker", "[DONE]", false},
+       }) {
+    SCOPED_TRACE(r.name);
+    completion_state state;
+    std::string text;
+    read_completion_event(r.data, state, text);
+    EXPECT_EQ(state.unreadable, r.unreadable);
+  }
 }
 
 TEST(upstream_stream, an_error_object_inside_the_stream_is_kept_as_the_streams_failure) {
@@ -86,7 +109,7 @@ TEST(upstream_failure, statuses_map_to_kinds_and_quote_no_key) {
        }) {
     SCOPED_TRACE(r.status);
     auto f = describe_http_failure(r.status, r.body, "Eden AI", key, "");
-    EXPECT_EQ(f.kind, r.kind);
+    EXPECT_EQ(to_text(f.kind), r.kind);
     EXPECT_NE(f.reason.find("HTTP " + std::to_string(r.status)), std::string::npos) << f.reason;
     EXPECT_EQ(f.reason.find(key), std::string::npos);
     EXPECT_NE(f.reason.find(r.reason_holds), std::string::npos) << f.reason;
