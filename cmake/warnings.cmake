@@ -1,7 +1,7 @@
-# One set of warnings for the host, its build tools and the shared code: the strictest any of them
+# One set of warnings for every C++ target (host, chat service, build tools, shared code): the strictest any of them
 # had, plus shadowing and lossy conversions, which are where this code's quiet faults would hide.
 # ./halvera test turns warnings into errors, so a warning cannot land unnoticed.
-option(HALVERA_WARNINGS_AS_ERRORS "Treat compiler warnings in host/, tools/ and common/ as errors" OFF)
+option(HALVERA_WARNINGS_AS_ERRORS "Treat compiler warnings of every C++ target as errors" OFF)
 
 set(HALVERA_WARNING_FLAGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion)
 

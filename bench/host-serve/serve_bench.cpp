@@ -67,7 +67,8 @@ void policy_only(benchmark::State& state) {
         auto& script = policy.directive("script-src");
         script.sources.emplace_back("'self'");
         for (const std::string_view hash : table.global_script_hashes) script.sources.emplace_back(hash);
-        for (const std::string_view hash : table.document_script_hashes("/index.html")) script.sources.emplace_back(hash);
+        for (const std::string_view hash : table.document_script_hashes("/index.html"))
+            script.sources.emplace_back(hash);
         benchmark::DoNotOptimize(policy.to_string());
     }
 }

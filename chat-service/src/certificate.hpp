@@ -8,12 +8,12 @@
 namespace halvera::chat {
 
 struct tls_files {
-  std::filesystem::path certificate; // cert.pem
-  std::filesystem::path private_key; // key.pem, mode 0600
-  bool created = false;
+    std::filesystem::path certificate; // cert.pem
+    std::filesystem::path private_key; // key.pem, mode 0600
+    bool created = false;
 };
 
 // Reuses a valid pair from `folder` or makes a new one there.
-[[nodiscard]] result<tls_files> ensure_certificate(const std::filesystem::path &folder);
+[[nodiscard]] result<tls_files> ensure_certificate(const std::filesystem::path& folder);
 
 } // namespace halvera::chat

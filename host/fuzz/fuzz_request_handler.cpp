@@ -11,10 +11,9 @@
 #include "halvera/core/utf8.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const halvera::request_handler handler(halvera::fixture::site_table(),
-                                                  {std::string(halvera::configured_security_policy),
-                                                   [] { return std::uint64_t{42}; },
-                                                   [](std::string_view) {}});
+    static const halvera::request_handler handler(
+        halvera::fixture::site_table(),
+        {std::string(halvera::configured_security_policy), [] { return std::uint64_t{42}; }, [](std::string_view) {}});
     const std::string_view path(reinterpret_cast<const char*>(data), size);
 
     if (!halvera::is_valid_utf8(halvera::to_utf8_lossy(path))) std::abort();

@@ -72,8 +72,7 @@ std::optional<table_layout> place_keys(const std::vector<std::string>& keys) {
             placed = true;
             for (const std::uint32_t file : buckets[bucket]) {
                 const std::uint32_t slot = halvera::perfect_hash::slot_of(keys[file], d, slot_count);
-                if (layout.slot_to_file[slot] != empty ||
-                    std::find(taken.begin(), taken.end(), slot) != taken.end()) {
+                if (layout.slot_to_file[slot] != empty || std::find(taken.begin(), taken.end(), slot) != taken.end()) {
                     placed = false;
                     break;
                 }
@@ -149,8 +148,8 @@ std::string write_table(const std::vector<packed_file>& files, const table_layou
     } else {
         out += "constexpr halvera::document_hashes document_list[] = {\n";
         for (std::size_t i = 0; i < documents.size(); ++i) {
-            out += "    {std::string_view(" + quoted(documents[i].key) + ", " + std::to_string(documents[i].key.size()) +
-                   "), document_hashes_" + std::to_string(i) + "},\n";
+            out += "    {std::string_view(" + quoted(documents[i].key) + ", " +
+                   std::to_string(documents[i].key.size()) + "), document_hashes_" + std::to_string(i) + "},\n";
         }
         out += "};\nconstexpr std::span<const halvera::document_hashes> documents{document_list};\n";
     }

@@ -42,9 +42,8 @@ void run_log_error(const command_services& services, arguments& args, const comm
 
 template <pick_kind kind>
 void run_choose(const command_services& services, arguments&, const command_reply& done) {
-    choose_path(*services.pickers, kind, [done](std::optional<std::string> path) {
-        done(path ? json(std::move(*path)) : json(nullptr));
-    });
+    choose_path(*services.pickers, kind,
+                [done](std::optional<std::string> path) { done(path ? json(std::move(*path)) : json(nullptr)); });
 }
 
 void run_open_externally(const command_services& services, arguments& args, const command_reply& done) {

@@ -31,7 +31,7 @@ struct command_spec {
     std::string_view name;
     service needs;
     access governed;
-    std::array<std::string_view, max_arguments> keys;  // required string arguments; unused ones empty
+    std::array<std::string_view, max_arguments> keys; // required string arguments; unused ones empty
     handler run;
 
     [[nodiscard]] constexpr std::size_t argument_count() const noexcept {

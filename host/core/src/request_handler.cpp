@@ -132,7 +132,7 @@ std::string_view content_type_for(std::string_view key, std::string_view body) n
     };
     static constexpr std::array<by_extension, 6> known = {{
         {".html", "text/html"},
-        {".js", "text/javascript"},  // module scripts are refused with any other type
+        {".js", "text/javascript"}, // module scripts are refused with any other type
         {".css", "text/css"},
         {".svg", "image/svg+xml"},
         {".png", "image/png"},
@@ -169,8 +169,8 @@ result<served_asset> request_handler::serve(std::string_view path) const {
         if (resolved.key != entry_document_key && names_a_file(resolved.key)) {
             return fail("asset not found: " + printable(path));
         }
-        std::string message = "asset not found: the embedded table has no index.html (requested " +
-                              printable(path) + ")";
+        std::string message =
+            "asset not found: the embedded table has no index.html (requested " + printable(path) + ")";
         m_options.log("[halvera:host] " + message);
         return fail(std::move(message));
     }

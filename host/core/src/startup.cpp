@@ -22,12 +22,9 @@ void* run_work(void* work) {
 
 std::string startup_failure::message() const {
     switch (stage) {
-    case startup_stage::thread_creation:
-        return "unable to create thread with 8MiB stack";
-    case startup_stage::description:
-        return "failed to create the application description: " + detail;
-    case startup_stage::run:
-        return "error while running Ostrand One: " + detail;
+    case startup_stage::thread_creation: return "unable to create thread with 8MiB stack";
+    case startup_stage::description: return "failed to create the application description: " + detail;
+    case startup_stage::run: return "error while running Ostrand One: " + detail;
     }
     return detail;
 }
@@ -50,7 +47,8 @@ result<void, startup_failure> run_on_dedicated_thread(std::size_t stack_size, co
     void* outcome = nullptr;
     pthread_join(thread, &outcome);
     if (outcome != nullptr) {
-        return unexpected{startup_failure{startup_stage::description, "the description thread ended with an exception"}};
+        return unexpected{
+            startup_failure{startup_stage::description, "the description thread ended with an exception"}};
     }
     return {};
 }
@@ -65,8 +63,6 @@ result<application_description, startup_failure> build_description_on_dedicated_
     return std::move(*built).value();
 }
 
-void report_startup_failure(const startup_failure& failure, error_sink& sink) {
-    sink.write(failure.message() + "\n");
-}
+void report_startup_failure(const startup_failure& failure, error_sink& sink) { sink.write(failure.message() + "\n"); }
 
 } // namespace halvera

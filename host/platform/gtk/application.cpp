@@ -25,7 +25,8 @@ void paint_window_background(GtkWindow* window, const rgba& colour) {
                             std::to_string(colour.alpha / 255.0) + "); }";
     gtk_css_provider_load_from_data(provider.get(), css.c_str(), static_cast<gssize>(css.size()));
     gtk_style_context_add_provider_for_display(gtk_widget_get_display(GTK_WIDGET(window)),
-                                               GTK_STYLE_PROVIDER(provider.get()), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+                                               GTK_STYLE_PROVIDER(provider.get()),
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     gtk_widget_add_css_class(GTK_WIDGET(window), "halvera-main");
 }
 
@@ -37,7 +38,8 @@ int place_menu_bar_and_view(GtkApplicationWindow* window, GtkWidget* view, int w
     GtkWidget* layout = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_window_set_child(GTK_WINDOW(window), layout);
     gboolean shell_shows_menu_bar = FALSE;
-    g_object_get(gtk_widget_get_settings(GTK_WIDGET(window)), "gtk-shell-shows-menubar", &shell_shows_menu_bar, nullptr);
+    g_object_get(gtk_widget_get_settings(GTK_WIDGET(window)), "gtk-shell-shows-menubar", &shell_shows_menu_bar,
+                 nullptr);
     GMenuModel* menu = gtk_application_get_menubar(gtk_window_get_application(GTK_WINDOW(window)));
     int height = 0;
     if (menu && !shell_shows_menu_bar) {
@@ -52,7 +54,8 @@ int place_menu_bar_and_view(GtkApplicationWindow* window, GtkWidget* view, int w
 }
 
 // Answers the page's message with the bridge's reply: a JSON text, or the error text.
-void return_reply(WebKitScriptMessageReply* reply, JSCContext* context, const result<std::string, std::string>& answer) {
+void return_reply(WebKitScriptMessageReply* reply, JSCContext* context,
+                  const result<std::string, std::string>& answer) {
     if (answer) {
         const ref_ptr<GBytes> bytes = adopt(g_bytes_new(answer.value().data(), answer.value().size()));
         const ref_ptr<JSCValue> value = adopt(jsc_value_new_string_from_bytes(context, bytes.get()));
@@ -127,8 +130,9 @@ result<void> application::run(const application_description& description) {
 
 void application::on_startup(GApplication*, gpointer self) {
     auto* app = static_cast<application*>(self);
-    guarded("installing the menu",
-            [&] { install_application_menu(app->m_app.get(), {identity.product_name, identity.version}); });
+    guarded("installing the menu", [&] {
+        install_application_menu(app->m_app.get(), {identity.product_name, identity.version});
+    });
 }
 
 void application::on_activate(GApplication*, gpointer self) {
@@ -177,7 +181,7 @@ void application::build_window() {
     install_page_scripts(content.get(), m_scripts);
     if (m_bridge) {
         webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), message_handler_name,
-                                                                                host_world_name);
+                                                                               host_world_name);
         g_signal_connect(content.get(),
                          (std::string("script-message-with-reply-received::") + message_handler_name).c_str(),
                          G_CALLBACK(on_bridge_message), this);
@@ -191,10 +195,10 @@ void application::build_window() {
     apply_web_rendering(settings.get(), m_graphics);
 
     // Floating until the window's layout takes it, which then owns it.
-    m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context.get(), "network-session",
-                                          m_session.get(), "user-content-manager", content.get(), "settings",
-                                          settings.get(), "is-controlled-by-automation", automated ? TRUE : FALSE,
-                                          nullptr));
+    m_view =
+        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context.get(), "network-session",
+                                     m_session.get(), "user-content-manager", content.get(), "settings", settings.get(),
+                                     "is-controlled-by-automation", automated ? TRUE : FALSE, nullptr));
     const GdkRGBA background = to_gdk(window.background);
     webkit_web_view_set_background_color(m_view, &background);
 
@@ -213,8 +217,8 @@ void application::build_window() {
     paint_window_background(m_window, window.background);
     // The inner size is the web view's, as on the platform whose menu bar sits at the top of the
     // screen: the menu bar comes on top of it.
-    const int menu_bar_height = place_menu_bar_and_view(GTK_APPLICATION_WINDOW(frame), GTK_WIDGET(m_view),
-                                                        window.inner_size.width);
+    const int menu_bar_height =
+        place_menu_bar_and_view(GTK_APPLICATION_WINDOW(frame), GTK_WIDGET(m_view), window.inner_size.width);
     gtk_widget_set_size_request(GTK_WIDGET(m_view), window.minimum_inner_size.width, window.minimum_inner_size.height);
     gtk_window_set_default_size(m_window, window.inner_size.width, window.inner_size.height + menu_bar_height);
     install_window_actions(GTK_APPLICATION_WINDOW(frame), m_view);
@@ -249,8 +253,8 @@ gboolean application::on_bridge_message(WebKitUserContentManager*, JSCValue* val
         // The handler exists only in the host's world, and that world only in the top frame of
         // the private origin's documents; the origin itself is the web view's, not the page's word.
         const std::string origin = app->page_origin();
-        const call_source source{.window_label = app->m_description->window.label, .is_main_frame = true,
-                                 .origin = origin};
+        const call_source source{
+            .window_label = app->m_description->window.label, .is_main_frame = true, .origin = origin};
 
         char* message = jsc_value_to_string(value);
         const std::string text = message ? message : "";
@@ -258,9 +262,8 @@ gboolean application::on_bridge_message(WebKitUserContentManager*, JSCValue* val
 
         app->m_bridge->handle_message(
             source, text,
-            [pending = retain(reply), context = retain(jsc_value_get_context(value))](result<std::string, std::string> answer) {
-                return_reply(pending.get(), context.get(), answer);
-            });
+            [pending = retain(reply), context = retain(jsc_value_get_context(value))](
+                result<std::string, std::string> answer) { return_reply(pending.get(), context.get(), answer); });
     });
     return TRUE;
 }
@@ -287,7 +290,8 @@ gboolean application::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* dec
         // is saved as a download instead, as a link with a download name would be.
         auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
         const char* address = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
-        if (webkit_response_policy_decision_is_main_frame_main_resource(response) && is_private_object_address(address)) {
+        if (webkit_response_policy_decision_is_main_frame_main_resource(response) &&
+            is_private_object_address(address)) {
             webkit_policy_decision_download(decision);
             return TRUE;
         }
@@ -298,8 +302,7 @@ gboolean application::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* dec
         // through the link interceptor instead.
         webkit_policy_decision_ignore(decision);
         return TRUE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -337,7 +340,8 @@ void application::on_web_process_terminated(WebKitWebView* view, WebKitWebProces
     // The page's state is in its storage; a fresh page picks it up again. A page that takes its
     // process down again at once is not reloaded in a loop: it stays down until the user quits.
     const gint64 now = g_get_monotonic_time();
-    const bool again_at_once = app->m_last_web_process_end != 0 && now - app->m_last_web_process_end < 10 * G_USEC_PER_SEC;
+    const bool again_at_once =
+        app->m_last_web_process_end != 0 && now - app->m_last_web_process_end < 10 * G_USEC_PER_SEC;
     app->m_last_web_process_end = now;
     const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit" : "crashed";
     if (again_at_once) {

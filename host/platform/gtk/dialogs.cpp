@@ -19,9 +19,9 @@ void on_response(GtkDialog* dialog, int response, gpointer data) {
 
 // The text is the page's, shown as plain text: no markup is interpreted.
 void show(GtkWindow* parent, GtkButtonsType buttons, const std::string& text, std::function<void(bool)> done) {
-    GtkWidget* dialog = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                               buttons == GTK_BUTTONS_OK ? GTK_MESSAGE_INFO : GTK_MESSAGE_QUESTION,
-                                               buttons, "%s", text.c_str());
+    GtkWidget* dialog = gtk_message_dialog_new(
+        parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+        buttons == GTK_BUTTONS_OK ? GTK_MESSAGE_INFO : GTK_MESSAGE_QUESTION, buttons, "%s", text.c_str());
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
     g_signal_connect(dialog, "response", G_CALLBACK(on_response), new pending_answer{std::move(done)});
     gtk_window_present(GTK_WINDOW(dialog));

@@ -73,7 +73,8 @@ void append_submenu(GMenu* bar, const char* label, std::initializer_list<ref_ptr
 void install_application_menu(GtkApplication* app, const about_details& about) {
     // Lives as long as the application: the About action reads it whenever it is chosen.
     auto* state = new about_state{std::string(about.product_name), std::string(about.version)};
-    g_object_set_data_full(G_OBJECT(app), "halvera-about", state, [](gpointer p) { delete static_cast<about_state*>(p); });
+    g_object_set_data_full(G_OBJECT(app), "halvera-about", state,
+                           [](gpointer p) { delete static_cast<about_state*>(p); });
 
     const GActionEntry entries[] = {
         {"about", on_about, nullptr, nullptr, nullptr, {}},
@@ -110,7 +111,8 @@ void install_application_menu(GtkApplication* app, const about_details& about) {
         {"win.full-screen", {"F11", nullptr, nullptr}},
         {"window.close", {"<Control>w", nullptr, nullptr}},
     };
-    for (const auto& shortcut : shortcuts) gtk_application_set_accels_for_action(app, shortcut.action, shortcut.keys.data());
+    for (const auto& shortcut : shortcuts)
+        gtk_application_set_accels_for_action(app, shortcut.action, shortcut.keys.data());
 }
 
 void install_window_actions(GtkApplicationWindow* window, WebKitWebView* view) {
@@ -122,7 +124,8 @@ void install_window_actions(GtkApplicationWindow* window, WebKitWebView* view) {
     }
     const ref_ptr<GSimpleAction> full_screen =
         adopt(g_simple_action_new_stateful("full-screen", nullptr, g_variant_new_boolean(FALSE)));
-    g_signal_connect_object(full_screen.get(), "activate", G_CALLBACK(on_toggle_full_screen), window, G_CONNECT_DEFAULT);
+    g_signal_connect_object(full_screen.get(), "activate", G_CALLBACK(on_toggle_full_screen), window,
+                            G_CONNECT_DEFAULT);
     g_action_map_add_action(G_ACTION_MAP(window), G_ACTION(full_screen.get()));
 }
 

@@ -51,7 +51,7 @@ void answer(WebKitURISchemeRequest* request, const request_handler& handler) {
     const gsize size = body->size();
     const ref_ptr<GBytes> bytes = adopt(g_bytes_new_with_free_func(
         body->data(), size, [](gpointer owned) { delete static_cast<std::string*>(owned); }, body.get()));
-    static_cast<void>(body.release());  // the bytes own it now
+    static_cast<void>(body.release()); // the bytes own it now
     const ref_ptr<GInputStream> stream = adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
     const ref_ptr<WebKitURISchemeResponse> response =
         adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
@@ -62,7 +62,7 @@ void answer(WebKitURISchemeRequest* request, const request_handler& handler) {
     if (served->content_security_policy) {
         soup_message_headers_append(headers, "Content-Security-Policy", served->content_security_policy->c_str());
     }
-    webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers); // takes the headers
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
@@ -79,8 +79,8 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
 
 void register_private_scheme(WebKitWebContext* context, const request_handler& handler) {
     const std::string scheme(private_origin::scheme);
-    webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_request,
-                                           const_cast<request_handler*>(&handler), nullptr);
+    webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_request, const_cast<request_handler*>(&handler),
+                                           nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());

@@ -27,7 +27,14 @@ const SecretSchema* generic_password_schema() {
             {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
             {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
         },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
     };
     return &schema;
 }
@@ -100,7 +107,8 @@ result<std::string, keychain_error> libsecret_store::read(std::string_view servi
     if (items.empty()) return unexpected{keychain_error::no_entry()};
     if (items.size() > 1) return unexpected{keychain_error::ambiguous(items.size(), describe(items))};
 
-    const ref_ptr<SecretValue> value = adopt(secret_retrievable_retrieve_secret_sync(items.front().get(), nullptr, &raw_error));
+    const ref_ptr<SecretValue> value =
+        adopt(secret_retrievable_retrieve_secret_sync(items.front().get(), nullptr, &raw_error));
     error.reset(raw_error);
     if (error) return unexpected{from_gerror(error.get())};
     if (!value) return unexpected{keychain_error::no_storage_access("the item stays locked")};
@@ -114,7 +122,8 @@ result<void, keychain_error> libsecret_store::write(std::string_view service, st
                                                     std::string_view password) {
     HALVERA_TRY_ASSIGN(const attributes_ptr attributes, attributes_for(service, account));
 
-    const ref_ptr<SecretValue> value = adopt(secret_value_new(password.data(), static_cast<gssize>(password.size()), "text/plain"));
+    const ref_ptr<SecretValue> value =
+        adopt(secret_value_new(password.data(), static_cast<gssize>(password.size()), "text/plain"));
     const std::string label = std::string(service) + ": " + std::string(account);
     GError* raw_error = nullptr;
     secret_password_storev_binary_sync(generic_password_schema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
@@ -127,7 +136,8 @@ result<void, keychain_error> libsecret_store::remove(std::string_view service, s
     HALVERA_TRY_ASSIGN(const attributes_ptr attributes, attributes_for(service, account));
 
     GError* raw_error = nullptr;
-    const gboolean removed = secret_password_clearv_sync(generic_password_schema(), attributes.get(), nullptr, &raw_error);
+    const gboolean removed =
+        secret_password_clearv_sync(generic_password_schema(), attributes.get(), nullptr, &raw_error);
     if (error_ptr error(raw_error); error) return unexpected{from_gerror(error.get())};
     if (!removed) return unexpected{keychain_error::no_entry()};
     return {};

@@ -60,7 +60,8 @@ void save_downloads_in_download_folder(WebKitNetworkSession* session) {
 }
 
 website_data_folders default_website_data_folders() {
-    return {under(g_get_user_data_dir(), {"halvera-one", "webkit"}), under(g_get_user_cache_dir(), {"halvera-one", "webkit"})};
+    return {under(g_get_user_data_dir(), {"halvera-one", "webkit"}),
+            under(g_get_user_cache_dir(), {"halvera-one", "webkit"})};
 }
 
 std::string chat_service_certificate_path() {

@@ -180,7 +180,7 @@ TEST_F(bridge_fixture, a_picker_answers_when_its_panel_closes_not_before) {
         std::string answer;
     };
     const std::vector<pick_case> cases = {
-        {std::nullopt, "null"},  // cancelled
+        {std::nullopt, "null"}, // cancelled
         {halvera::picked_item{halvera::picked_item::location::address, "sftp://host/dir"}, "null"},
         {halvera::picked_item{halvera::picked_item::location::local_path, "/home/u/caf\xe9"},
          "\"/home/u/caf\xEF\xBF\xBD\""},
@@ -239,8 +239,9 @@ TEST(bridge_services, a_service_the_platform_does_not_offer_makes_its_commands_n
     bridge.invoke_text(page, "choose_working_folder", "{}", record);
     bridge.invoke_text(page, "facility:confirm", R"({"message":"m"})", record);
     bridge.invoke_text(page, "log_error", R"({"message":"m"})", record);
-    EXPECT_EQ(answers, (std::vector<std::string>{"Command secret_has not found", "Command choose_working_folder not found",
-                                                 "Command facility:confirm not found", "null"}));
+    EXPECT_EQ(answers,
+              (std::vector<std::string>{"Command secret_has not found", "Command choose_working_folder not found",
+                                        "Command facility:confirm not found", "null"}));
 }
 
 TEST_F(bridge_fixture, each_command_runs_on_its_own_service_alone_and_is_not_found_without_it) {

@@ -50,7 +50,7 @@ TEST(RealTable, the_entry_document_policy_holds_the_inline_script_hash_and_each_
     }
 
     const auto script_src = sources_of(*served->content_security_policy, "script-src").sources;
-    EXPECT_THAT(script_src, ::testing::UnorderedElementsAreArray(expected));  // each source once
+    EXPECT_THAT(script_src, ::testing::UnorderedElementsAreArray(expected)); // each source once
     EXPECT_EQ(script_src.front(), "'self'");
     EXPECT_EQ(script_src.back(), theme_script_hash);
 }

@@ -17,7 +17,8 @@ using halvera::gtk::retain;
 struct finalizations {
     int count = 0;
     void watch(GObject* object) {
-        g_object_weak_ref(object, [](gpointer self, GObject*) { ++static_cast<finalizations*>(self)->count; }, this);
+        g_object_weak_ref(
+            object, [](gpointer self, GObject*) { ++static_cast<finalizations*>(self)->count; }, this);
     }
 };
 
@@ -54,10 +55,10 @@ TEST(ref_ptr, copies_share_moves_hand_over_and_assignment_lets_go_of_the_old_obj
     EXPECT_FALSE(copy);
     EXPECT_EQ(references(first), 2u);
 
-    a = adopt(second);  // one owner of `first` left: `moved`
+    a = adopt(second); // one owner of `first` left: `moved`
     EXPECT_EQ(references(first), 1u);
     const ref_ptr<GObject>& same = a;
-    a = same;  // assigning an owner to itself keeps the object
+    a = same; // assigning an owner to itself keeps the object
     EXPECT_EQ(references(second), 1u);
     moved.reset();
     EXPECT_EQ(ended.count, 1);
@@ -87,7 +88,8 @@ TEST(ref_ptr, a_boxed_type_uses_its_own_reference_functions) {
     static int freed = 0;
     freed = 0;
     static char data[] = "bytes";
-    GBytes* bytes = g_bytes_new_with_free_func(data, sizeof data, [](gpointer) { ++freed; }, nullptr);
+    GBytes* bytes = g_bytes_new_with_free_func(
+        data, sizeof data, [](gpointer) { ++freed; }, nullptr);
     {
         const ref_ptr<GBytes> owner = adopt(bytes);
         {

@@ -22,9 +22,9 @@ inline constexpr std::string_view style_nonce_placeholder = "__HALVERA_STYLE_NON
 
 struct served_asset {
     int status = 200;
-    std::string key;           // the table key actually served ("/index.html" for unknown paths)
+    std::string key; // the table key actually served ("/index.html" for unknown paths)
     std::string content_type;
-    std::string body;          // expanded bytes
+    std::string body; // expanded bytes
     // Set for documents (".html") only.
     std::optional<std::string> content_security_policy;
 };
@@ -59,8 +59,8 @@ private:
 [[nodiscard]] bool names_a_file(std::string_view key) noexcept;
 
 struct path_resolution {
-    std::string key;                     // the key the path asks for, before any fallback
-    const asset_entry* entry = nullptr;  // what answers it, or nullptr
+    std::string key;                    // the key the path asks for, before any fallback
+    const asset_entry* entry = nullptr; // what answers it, or nullptr
 };
 
 // The key lookup of a request path with all its fallbacks, without expanding anything. No entry

@@ -97,7 +97,7 @@ private:
     // Borrowed: the window belongs to the application's list of windows, the view to the window.
     WebKitWebView* m_view = nullptr;
     GtkWindow* m_window = nullptr;
-    gint64 m_last_web_process_end = 0;  // monotonic microseconds
+    gint64 m_last_web_process_end = 0; // monotonic microseconds
 };
 
 } // namespace halvera::gtk

@@ -16,8 +16,8 @@
 namespace halvera::gtk {
 
 struct website_data_folders {
-    std::string data;   // ${XDG_DATA_HOME:-~/.local/share}/halvera-one/webkit
-    std::string cache;  // ${XDG_CACHE_HOME:-~/.cache}/halvera-one/webkit
+    std::string data;  // ${XDG_DATA_HOME:-~/.local/share}/halvera-one/webkit
+    std::string cache; // ${XDG_CACHE_HOME:-~/.cache}/halvera-one/webkit
 };
 
 [[nodiscard]] website_data_folders default_website_data_folders();
