@@ -196,6 +196,68 @@ async function retainedHeap(run: (bytes: number, probe: Probe) => Promise<unknow
   return samples;
 }
 
+/** Characters of delta text in one repetition of the template. */
+function templateChars(): number {
+  let chars = 0;
+  for (const frame of new TextDecoder().decode(template).split('\n\n')) {
+    const data = frame.slice(frame.indexOf('data: ') + 6);
+    if (frame) chars += (JSON.parse(data) as { text: string }).text.length;
+  }
+  return chars;
+}
+
+const collectedChars = Number(process.env.SSE_BENCH_REPLY_CHARS ?? 5_500_000);
+/** The stream length whose deltas add up to at least `collectedChars` characters. */
+const collectedBytes = Math.ceil(collectedChars / templateChars()) * template.length;
+
+/** The reply as `collectChatReply` returns it. */
+async function collectWithStreamChat(totalBytes: number): Promise<string> {
+  const { collectChatReply } = createChatStreamClient(async () => bodyFor(totalBytes, {}));
+  return (await collectChatReply(request, { endpoint: 'memory:' })).text;
+}
+
+/** The same reply appended from eventsource-parser's events, as a caller of it would. */
+async function collectWithEventsourceParser(totalBytes: number): Promise<string> {
+  const reader = bodyFor(totalBytes, {}).body!.getReader();
+  const utf8 = new TextDecoder('utf-8');
+  let text = '';
+  let finished = false;
+  const parser = createParser({
+    onEvent(event) {
+      if (finished) return;
+      if (event.event === 'done') finished = true;
+      else if (event.event === 'delta') text += (JSON.parse(event.data) as { text: string }).text;
+    },
+  });
+  try {
+    while (!finished) {
+      const chunk = await reader.read();
+      if (chunk.done) break;
+      parser.feed(utf8.decode(chunk.value, { stream: true }));
+    }
+  } finally {
+    await reader.cancel();
+  }
+  return text;
+}
+
+/** Heap held, after a full collection, by nothing but the text of one collected reply. */
+async function collectedHeap(collect: (bytes: number) => Promise<string>) {
+  if (!gc) return null;
+  gc();
+  const base = process.memoryUsage().heapUsed;
+  const text = await collect(collectedBytes);
+  gc();
+  gc();
+  const heapMiB = (process.memoryUsage().heapUsed - base) / MiB;
+  return { chars: text.length, heapMiB };
+}
+
+function collectedLine(measured: { chars: number; heapMiB: number } | null): string {
+  if (!measured) return 'not measured (run node with --expose-gc)';
+  return `${fixed(measured.heapMiB)} MiB for ${measured.chars} characters (${fixed((measured.heapMiB * MiB) / measured.chars, 2)} bytes per character)`;
+}
+
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
 const fixed = (value: number, digits = 1) => value.toFixed(digits);
 
@@ -229,6 +291,12 @@ async function main() {
   const memoryOurs = await retainedHeap(runStreamChat, streamBytes);
   const memoryPeer = await retainedHeap(runEventsourceParser, streamBytes);
   const openTails = await openTailCases();
+  await collectWithStreamChat(2 * MiB);
+  await collectWithEventsourceParser(2 * MiB);
+  const collectedOurs = await collectedHeap(collectWithStreamChat);
+  const collectedPeer = await collectedHeap(collectWithEventsourceParser);
+  // The floor: the same text as one flat string of its own.
+  const flatCopy = await collectedHeap(async (bytes) => JSON.parse(JSON.stringify(await collectWithStreamChat(bytes))) as string);
 
   const lines = [
     `- stream: ${fixed(streamBytes / MiB, 2)} MiB of delta frames in chunks of 1 to 64 KiB (${check}), then one done frame`,
@@ -245,6 +313,10 @@ async function main() {
     `  - eventsource-parser: ${heapLine(memoryPeer)}`,
     '- frames that stay open over many chunks, read by `streamChat` (one run each):',
     ...openTails,
+    `- heap held by the text of one collected reply (${fixed(collectedBytes / MiB, 1)} MiB of frames), after a full collection:`,
+    `  - \`collectChatReply\`: ${collectedLine(collectedOurs)}`,
+    `  - eventsource-parser's events appended to a text: ${collectedLine(collectedPeer)}`,
+    `  - the same text copied into one flat string: ${collectedLine(flatCopy)}`,
   ];
   console.log(lines.join('\n'));
 }
