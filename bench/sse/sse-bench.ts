@@ -105,19 +105,17 @@ async function runStreamChat(totalBytes: number, probe: Probe = {}): Promise<{ d
   return { deltas, chars };
 }
 
-async function runEventsourceParser(totalBytes: number, probe: Probe = {}): Promise<{ deltas: number; chars: number }> {
-  const reader = bodyFor(totalBytes, probe).body!.getReader();
+/** Reads the body through eventsource-parser, handing each delta's parsed text on, up to done. */
+async function readWithEventsourceParser(body: Response, onDelta: (text: string) => void): Promise<void> {
+  const reader = body.body!.getReader();
   const utf8 = new TextDecoder('utf-8');
-  let deltas = 0;
-  let chars = 0;
   let finished = false;
   const parser = createParser({
     onEvent(event) {
       if (finished) return;
       const payload: unknown = JSON.parse(event.data);
       if (event.event === 'delta' && payload && typeof payload === 'object' && typeof (payload as { text?: unknown }).text === 'string') {
-        deltas++;
-        chars += (payload as { text: string }).text.length;
+        onDelta((payload as { text: string }).text);
       } else if (event.event === 'done') {
         finished = true;
       }
@@ -132,6 +130,15 @@ async function runEventsourceParser(totalBytes: number, probe: Probe = {}): Prom
   } finally {
     await reader.cancel();
   }
+}
+
+async function runEventsourceParser(totalBytes: number, probe: Probe = {}): Promise<{ deltas: number; chars: number }> {
+  let deltas = 0;
+  let chars = 0;
+  await readWithEventsourceParser(bodyFor(totalBytes, probe), (text) => {
+    deltas++;
+    chars += text.length;
+  });
   return { deltas, chars };
 }
 
@@ -218,26 +225,8 @@ async function collectWithStreamChat(totalBytes: number): Promise<string> {
 
 /** The same reply appended from eventsource-parser's events, as a caller of it would. */
 async function collectWithEventsourceParser(totalBytes: number): Promise<string> {
-  const reader = bodyFor(totalBytes, {}).body!.getReader();
-  const utf8 = new TextDecoder('utf-8');
   let text = '';
-  let finished = false;
-  const parser = createParser({
-    onEvent(event) {
-      if (finished) return;
-      if (event.event === 'done') finished = true;
-      else if (event.event === 'delta') text += (JSON.parse(event.data) as { text: string }).text;
-    },
-  });
-  try {
-    while (!finished) {
-      const chunk = await reader.read();
-      if (chunk.done) break;
-      parser.feed(utf8.decode(chunk.value, { stream: true }));
-    }
-  } finally {
-    await reader.cancel();
-  }
+  await readWithEventsourceParser(bodyFor(totalBytes, {}), (piece) => (text += piece));
   return text;
 }
 
