@@ -207,7 +207,7 @@ export function createPersistentAdapter(options: PersistentAdapterOptions): Pers
     cache = loaded;
     cacheVersion = loaded?.version ?? 0;
     lastVersion = cacheVersion;
-    live = 'ours';
+    if (live !== 'restored') live = 'ours';
     settled();
     return loaded;
   }
@@ -219,6 +219,7 @@ export function createPersistentAdapter(options: PersistentAdapterOptions): Pers
    */
   function secureLive(): Promise<'absent' | 'set-aside' | 'unreadable'> {
     if (live === 'kept') return Promise.resolve('unreadable');
+    if (live === 'restored') return Promise.resolve('absent');
     // Saves that overlap share one look: a second could otherwise take the first one's new board
     // for the record it had to set aside.
     securing ??= lookAtLive().finally(() => (securing = null));
