@@ -1,4 +1,5 @@
 // The composition root: every service the page shares is made here, once, at boot.
+import { createPagePersonaStore } from '../conversation/personas/personas.browser.ts';
 import { createBrowserChatClient } from '../conversation/stream/chat.browser.ts';
 import type { EditionProfile } from '../frame/edition.ts';
 import type { HostAdapter } from '../frame/host.ts';
@@ -11,5 +12,6 @@ export function createServices(profile: EditionProfile, host: HostAdapter): Serv
     host,
     store: createPageStore(),
     chat: createBrowserChatClient(),
+    personas: createPagePersonaStore(),
   });
 }
