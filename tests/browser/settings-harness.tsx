@@ -41,13 +41,16 @@ function ActivePersona() {
   return <output data-testid="active-persona">{usePersonas().active.name}</output>;
 }
 
+/** The button hands itself to the sheet; the shortcut hands nothing, so focus returns where it was. */
 function Page(props: { sheet(open: boolean, onClose: () => void, opener: HTMLElement | null): ReactNode }) {
   const [open, setOpen] = useState(false);
+  const [fromButton, setFromButton] = useState(false);
   const opener = useRef<HTMLButtonElement>(null);
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       if (!isSettingsShortcut(event, false)) return;
       event.preventDefault();
+      setFromButton(false);
       setOpen(true);
     };
     window.addEventListener('keydown', onKey);
@@ -55,12 +58,18 @@ function Page(props: { sheet(open: boolean, onClose: () => void, opener: HTMLEle
   }, []);
   return (
     <main style={{ padding: 24, display: 'flex', gap: 12, alignItems: 'center' }}>
-      <button ref={opener} type="button" onClick={() => setOpen(true)}>
+      <button
+        ref={opener}
+        type="button"
+        onClick={() => {
+          setFromButton(true);
+          setOpen(true);
+        }}
+      >
         Open settings
       </button>
       <button type="button">Elsewhere</button>
-      <ActivePersona />
-      {props.sheet(open, () => setOpen(false), opener.current)}
+      {props.sheet(open, () => setOpen(false), fromButton ? opener.current : null)}
     </main>
   );
 }
@@ -85,6 +94,7 @@ export function mountSettings(): void {
   mount(
     <Providers>
       <Page sheet={(open, onClose, opener) => <SettingsSheet open={open} onClose={onClose} returnFocusTo={opener} />} />
+      <ActivePersona />
     </Providers>,
   );
 }

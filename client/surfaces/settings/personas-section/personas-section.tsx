@@ -36,7 +36,7 @@ function PersonaStudio({ personas, offered }: { personas: PersonaStore; offered:
         </div>
       )}
       <PersonaRow
-        row={state.row}
+        row={state.row.map((p) => (p.id === state.selectedId ? state.draft : p))}
         selectedId={state.selectedId}
         activeId={snapshot.active.id}
         onSelect={(id) => studio.select(id)}

@@ -100,14 +100,20 @@ export function SheetShell({ open, onClose, returnFocusTo, sections }: SheetShel
       }
       sheet.animate([{ opacity: 0, transform: 'scale(0.9)' }, { opacity: 1, transform: 'none' }], { duration: openMs, easing: easeOut });
     }
-    return () => {
-      undoInert();
-      // Focus goes back unless the user has already put it somewhere else.
-      const now = document.activeElement;
-      const lost = now === null || now === document.body || sheet.contains(now);
-      if (lost && restoreTo.current?.isConnected) restoreTo.current.focus({ preventScroll: true });
-    };
+    return undoInert;
     // Runs once per opening: the focus target and the origin are the ones the opening had.
+  }, [isOpen]);
+
+  // Focus goes back on closing, unless the user has already put it somewhere else. This runs as
+  // an effect of its own, not as the cleanup above: React puts focus back where it was before a
+  // commit once the commit's cleanups have run.
+  useLayoutEffect(() => {
+    const target = restoreTo.current;
+    if (isOpen || target === null) return;
+    restoreTo.current = null;
+    const now = document.activeElement;
+    const lost = now === null || now === document.body || sheetRef.current?.contains(now) === true;
+    if (lost && target.isConnected) target.focus({ preventScroll: true });
   }, [isOpen]);
 
   useEffect(() => {
