@@ -1,7 +1,7 @@
 // A small page for the settings suites and benchmark: a button that opens the settings sheet (as
 // the sidebar's control will), the Ctrl+, shortcut, a line showing the active persona, and the
 // page's real services under the providers boot installs.
-import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { StrictMode, useEffect, useRef, useState, type ReactNode } from 'react';
 import { flushSync } from 'react-dom';
 import { createRoot } from 'react-dom/client';
 import '../../assets/styles/app.css';
@@ -78,7 +78,8 @@ function mount(node: ReactNode): void {
   const host = document.createElement('div');
   host.id = 'harness';
   document.body.append(host);
-  flushSync(() => createRoot(host).render(node));
+  // As boot mounts the client.
+  flushSync(() => createRoot(host).render(<StrictMode>{node}</StrictMode>));
 }
 
 declare global {

@@ -202,12 +202,12 @@ describe('the persona store', () => {
 
   it('saves, replaces by id and refuses what does not validate without changing anything', () => {
     const { store, storage } = setUp();
-    const made = store.create({ name: 'Ward round' });
+    const made = store.createPersona({ name: 'Ward round' });
     expect(made.id).toBe('persona-loyw3v28-iiiii');
-    const renamed = store.save({ ...made, name: 'Ward rounds' });
+    const renamed = store.savePersona({ ...made, name: 'Ward rounds' });
     expect(renamed).toMatchObject({ ok: true, persona: { name: 'Ward rounds' } });
     const before = storage.read(PERSONAS);
-    expect(store.save({ ...made, runtime: { kind: 'chat', modelId: 'gpt-5' } })).toStrictEqual({ ok: false, error: 'This persona is not valid.' });
+    expect(store.savePersona({ ...made, runtime: { kind: 'chat', modelId: 'gpt-5' } })).toStrictEqual({ ok: false, error: 'This persona is not valid.' });
     expect(storage.read(PERSONAS)).toBe(before);
     expect(JSON.parse(before!)).toStrictEqual({ personas: [{ ...made, name: 'Ward rounds' }], archived: [] });
   });
@@ -216,11 +216,11 @@ describe('the persona store', () => {
     const { store, storage, announced } = setUp();
     let heard = 0;
     store.subscribe(() => void (heard += 1));
-    store.activate(builtInPersona('sage')!);
+    store.activatePersona(builtInPersona('sage')!);
     expect([storage.read(ACTIVE), store.getSnapshot().active.id, heard]).toStrictEqual(['sage', 'sage', 1]);
-    const local = store.create({ runtime: { modelId: 'local_chat', localModel: { connection: 'ollama', model: 'llama3' } } });
-    store.activate(local);
-    store.save({ ...local, name: 'Quiet' });
+    const local = store.createPersona({ runtime: { modelId: 'local_chat', localModel: { connection: 'ollama', model: 'llama3' } } });
+    store.activatePersona(local);
+    store.savePersona({ ...local, name: 'Quiet' });
     expect(announced).toStrictEqual([
       { personaId: 'sage', modelId: 'seek_eu' },
       { personaId: local.id, modelId: 'local_chat', localModel: { connection: 'ollama', model: 'llama3' } },
@@ -230,10 +230,10 @@ describe('the persona store', () => {
 
   it('a copy of Sage hides Sage; archiving it while active brings Sage back as the active persona', () => {
     const { store, announced } = setUp();
-    const copy = store.create({ basePersonaId: 'sage', name: 'Sage, mine', runtime: { modelId: 'seek_eu' } });
-    store.activate(copy);
+    const copy = store.createPersona({ basePersonaId: 'sage', name: 'Sage, mine', runtime: { modelId: 'seek_eu' } });
+    store.activatePersona(copy);
     expect(ids(store.getSnapshot().listed)).not.toContain('sage');
-    store.archive(copy.id);
+    store.archivePersona(copy.id);
     expect(store.getSnapshot().active.id).toBe('sage');
     expect(ids(store.getSnapshot().listed)).toContain('sage');
     expect(ids(store.getSnapshot().archived)).toStrictEqual([copy.id]);
@@ -242,31 +242,31 @@ describe('the persona store', () => {
 
   it('archives to the front and restores to the end; archiving a persona that is not active leaves the active one', () => {
     const { store } = setUp();
-    const [a, b, c] = ['A', 'B', 'C'].map((name) => store.create({ name }));
-    store.activate(a!);
-    store.archive(b!.id);
-    store.archive(c!.id);
+    const [a, b, c] = ['A', 'B', 'C'].map((name) => store.createPersona({ name }));
+    store.activatePersona(a!);
+    store.archivePersona(b!.id);
+    store.archivePersona(c!.id);
     expect([ids(store.getSnapshot().personas), ids(store.getSnapshot().archived), store.getSnapshot().active.id]).toStrictEqual([[a!.id], [c!.id, b!.id], a!.id]);
-    store.restore(b!.id);
+    store.restorePersona(b!.id);
     expect([ids(store.getSnapshot().personas), ids(store.getSnapshot().archived)]).toStrictEqual([[a!.id, b!.id], [c!.id]]);
   });
 
   it('a user persona with no base archived while active leaves Zevoz active', () => {
     const { store } = setUp({ [ACTIVE]: 'persona-a' , [PERSONAS]: JSON.stringify({ personas: [stored()] }) });
     expect(store.getSnapshot().active.id).toBe('persona-a');
-    store.archive('persona-a');
+    store.archivePersona('persona-a');
     expect(store.getSnapshot().active.id).toBe('zevoz');
   });
 
   it('keeps the persona and the model coupled', () => {
     const { store } = setUp();
     expect(store.choosePersona(builtInPersona('sage')!)).toBe('seek_eu');
-    store.activate(builtInPersona('zevoz')!);
+    store.activatePersona(builtInPersona('zevoz')!);
     expect(store.modelChosen('claude_eu').id).toBe('muse');
     expect(store.getSnapshot().activeId).toBe('muse');
     // The active persona already runs on the model: nothing is activated.
-    const copy = store.create({ basePersonaId: 'muse', runtime: { modelId: 'claude_eu' } });
-    store.activate(copy);
+    const copy = store.createPersona({ basePersonaId: 'muse', runtime: { modelId: 'claude_eu' } });
+    store.activatePersona(copy);
     expect(store.modelChosen('claude_eu').id).toBe(copy.id);
     // A reply on another model than the active persona's takes that model's persona.
     expect(store.personaForReply('claude_eu').id).toBe(copy.id);
@@ -292,8 +292,8 @@ describe('the persona store', () => {
       removeItem: () => {},
     }));
     const { store } = setUp({}, refusing);
-    const made = store.create();
-    store.activate(made);
+    const made = store.createPersona();
+    store.activatePersona(made);
     expect(store.getSnapshot().active.id).toBe(made.id);
   });
 });
@@ -311,8 +311,8 @@ describe('what storage holds is never lost by reading it', () => {
     const { store, storage } = setUp({ [PERSONAS]: JSON.stringify({ personas: [stored(), broken], archived: [7] }) });
     expect(ids(store.getSnapshot().personas)).toStrictEqual(['persona-a']);
     expect(store.getSnapshot().unreadableCount).toBe(2);
-    const made = store.create({ name: 'Fresh' });
-    store.archive('persona-a');
+    const made = store.createPersona({ name: 'Fresh' });
+    store.archivePersona('persona-a');
     expect(JSON.parse(storage.read(PERSONAS)!)).toStrictEqual({
       personas: [made, broken],
       archived: [validatePersona(stored()), 7],
@@ -326,8 +326,8 @@ describe('what storage holds is never lost by reading it', () => {
   ])('a key holding %s is never written over in that run; the run keeps what it saved in memory', (_name, text) => {
     const { store, storage } = setUp({ [PERSONAS]: text });
     expect(store.getSnapshot().storageUnreadable).toBe(true);
-    const made = store.create();
-    store.activate(made);
+    const made = store.createPersona();
+    store.activatePersona(made);
     expect(storage.read(PERSONAS)).toBe(text);
     expect(ids(store.getSnapshot().personas)).toStrictEqual([made.id]);
     expect(store.getSnapshot().active.id).toBe(made.id);
@@ -338,7 +338,7 @@ describe('what storage holds is never lost by reading it', () => {
     storage.write(PERSONAS, JSON.stringify({ personas: [stored()] }));
     otherWindowChanged();
     expect(store.getSnapshot().storageUnreadable).toBe(false);
-    store.create();
+    store.createPersona();
     expect(JSON.parse(storage.read(PERSONAS)!).personas).toHaveLength(2);
   });
 });

@@ -46,11 +46,11 @@ export interface PersonaStore {
   /** Returns its own dispose. */
   subscribe(listener: () => void): () => void;
   /** Makes, stores and returns a fresh user persona. */
-  create(fields?: NewPersonaFields): Persona;
-  save(value: unknown): SaveResult;
-  archive(id: string): void;
-  restore(id: string): void;
-  activate(persona: Persona): void;
+  createPersona(fields?: NewPersonaFields): Persona;
+  savePersona(value: unknown): SaveResult;
+  archivePersona(id: string): void;
+  restorePersona(id: string): void;
+  activatePersona(persona: Persona): void;
   /** The composer's choice of a persona: activates it and gives the conversation's new model. */
   choosePersona(persona: Persona): ModelId;
   /**
@@ -130,20 +130,20 @@ export function createPersonaStore(options: PersonaStoreOptions): PersonaStore {
     if (writable) storage.write(storageKeys.personas, storedPersonasText(stored));
   }
 
-  function activate(persona: Persona) {
+  function activatePersona(persona: Persona) {
     activeId = persona.id;
     writeActivePersonaId(storage, persona.id);
     changed();
     signals.announce(activationOf(persona));
   }
 
-  function save(value: unknown): SaveResult {
+  function savePersona(value: unknown): SaveResult {
     const persona = validatePersona(value);
     if (!persona) return { ok: false, error: invalidPersonaMessage };
     const index = stored.personas.findIndex((p) => p.id === persona.id);
     const personas = index === -1 ? [...stored.personas, persona] : stored.personas.map((p, i) => (i === index ? persona : p));
     write({ personas, archived: stored.archived });
-    if (snapshot.active.id === persona.id || activeId === persona.id) activate(persona);
+    if (snapshot.active.id === persona.id || activeId === persona.id) activatePersona(persona);
     else changed();
     return { ok: true, persona };
   }
@@ -159,14 +159,14 @@ export function createPersonaStore(options: PersonaStoreOptions): PersonaStore {
       listeners.add(listener);
       return () => void listeners.delete(listener);
     },
-    create(fields = {}) {
-      const result = save(newPersona(fields, ids));
+    createPersona(fields = {}) {
+      const result = savePersona(newPersona(fields, ids));
       // A fresh persona from the defaults always validates.
       if (!result.ok) throw new Error(result.error);
       return result.persona;
     },
-    save,
-    archive(id) {
+    savePersona,
+    archivePersona(id) {
       const persona = stored.personas.find((p) => p.id === id);
       if (!persona) return;
       const wasActive = snapshot.active.id === id;
@@ -174,24 +174,24 @@ export function createPersonaStore(options: PersonaStoreOptions): PersonaStore {
         personas: stored.personas.filter((p) => p.id !== id),
         archived: [persona, ...stored.archived.filter((p) => p.id !== id)],
       });
-      if (wasActive) activate(baseOf(persona));
+      if (wasActive) activatePersona(baseOf(persona));
       else changed();
     },
-    restore(id) {
+    restorePersona(id) {
       const persona = stored.archived.find((p) => p.id === id);
       if (!persona) return;
       write({ personas: [...stored.personas, persona], archived: stored.archived.filter((p) => p.id !== id) });
       changed();
     },
-    activate,
+    activatePersona,
     choosePersona(persona) {
-      activate(persona);
+      activatePersona(persona);
       return persona.runtime.modelId;
     },
     modelChosen(modelId) {
       if (snapshot.active.runtime.modelId === modelId) return snapshot.active;
       const persona = personaForModel(modelId, snapshot.listed);
-      activate(persona);
+      activatePersona(persona);
       return persona;
     },
     personaForReply: (modelId) => personaForReplyIn(snapshot, modelId),

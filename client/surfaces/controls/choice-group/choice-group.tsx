@@ -1,6 +1,8 @@
 // A small set of exclusive choices shown side by side, as a radio group: arrow keys move the
 // choice, and only the chosen option is in the keyboard order.
 import { useRef, type KeyboardEvent, type ReactNode } from 'react';
+import { optionCardClass } from '../option-card/index.ts';
+import { segmentedClass, segmentedItemClass } from '../segmented/index.ts';
 import './choice-group.css';
 
 export interface Choice<T extends string> {
@@ -24,6 +26,7 @@ export function ChoiceGroup<T extends string>(props: ChoiceGroupProps<T>) {
   const refs = useRef<(HTMLButtonElement | null)[]>([]);
   const chosen = props.choices.findIndex((c) => c.value === props.value);
   const focusIndex = chosen === -1 ? 0 : chosen;
+  const cards = props.layout === 'cards';
 
   function onKeyDown(event: KeyboardEvent<HTMLDivElement>) {
     const step = event.key === 'ArrowRight' || event.key === 'ArrowDown' ? 1 : event.key === 'ArrowLeft' || event.key === 'ArrowUp' ? -1 : 0;
@@ -40,8 +43,7 @@ export function ChoiceGroup<T extends string>(props: ChoiceGroupProps<T>) {
       role="radiogroup"
       aria-label={props.label}
       aria-disabled={props.disabled || undefined}
-      className={['choice-group', props.className].filter(Boolean).join(' ')}
-      data-layout={props.layout ?? 'segmented'}
+      className={['choice-group', cards ? 'choice-group--cards' : segmentedClass, props.className].filter(Boolean).join(' ')}
       onKeyDown={onKeyDown}
     >
       {props.choices.map((choice, i) => (
@@ -53,7 +55,7 @@ export function ChoiceGroup<T extends string>(props: ChoiceGroupProps<T>) {
           aria-checked={choice.value === props.value}
           tabIndex={i === focusIndex ? 0 : -1}
           disabled={props.disabled}
-          className="choice-group__choice"
+          className={cards ? optionCardClass : segmentedItemClass}
           onClick={() => props.onChange(choice.value)}
         >
           <span className="choice-group__label">{choice.label}</span>

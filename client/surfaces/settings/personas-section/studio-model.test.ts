@@ -100,10 +100,10 @@ describe('the persona studio', () => {
     const { studio, personas, state } = setUp();
     studio.create();
     const saved = state().draft;
-    personas.save({ ...saved, name: 'From elsewhere' });
+    personas.savePersona({ ...saved, name: 'From elsewhere' });
     expect(state().draft.name).toBe('From elsewhere');
     studio.edit(edits.name('Mine'));
-    personas.save({ ...saved, name: 'Again elsewhere' });
+    personas.savePersona({ ...saved, name: 'Again elsewhere' });
     expect(state().draft.name).toBe('Mine');
   });
 });

@@ -148,7 +148,7 @@ export function createStudio(options: StudioOptions): Studio {
   let disposeStore: (() => void) | null = null;
 
   function save(): SaveResult {
-    const result = whileApplying(() => personas.save(state.draft));
+    const result = whileApplying(() => personas.savePersona(state.draft));
     if (result.ok) set({ draft: result.persona, saved: true });
     return result;
   }
@@ -177,36 +177,36 @@ export function createStudio(options: StudioOptions): Studio {
       const wasActive = personas.getSnapshot().active.id === draft.id;
       const copy = copyOfPersona(change(draft), ids);
       whileApplying(() => {
-        const result = personas.save(copy);
+        const result = personas.savePersona(copy);
         if (!result.ok) return;
-        if (wasActive) personas.activate(result.persona);
+        if (wasActive) personas.activatePersona(result.persona);
         set({ selectedId: result.persona.id, draft: result.persona, saved: true });
       });
     },
     save,
     create() {
-      const persona = whileApplying(() => personas.create());
+      const persona = whileApplying(() => personas.createPersona());
       set({ ...selection(persona), tab: 'model' });
     },
     archive() {
       if (state.draft.source !== 'user') return;
-      whileApplying(() => personas.archive(state.selectedId));
+      whileApplying(() => personas.archivePersona(state.selectedId));
       const snapshot = personas.getSnapshot();
       set(selection(opening(rowOf(snapshot), snapshot)));
     },
     restore(id) {
-      whileApplying(() => personas.restore(id));
+      whileApplying(() => personas.restorePersona(id));
       set({});
     },
     toggleUse() {
       const snapshot = personas.getSnapshot();
       if (snapshot.active.id === state.selectedId) {
         const other = state.row.find((p) => p.id !== state.selectedId);
-        if (other) whileApplying(() => personas.activate(other));
+        if (other) whileApplying(() => personas.activatePersona(other));
         return set({});
       }
       if (state.draft.source === 'user' && !state.saved && !save().ok) return;
-      whileApplying(() => personas.activate(state.draft));
+      whileApplying(() => personas.activatePersona(state.draft));
       set({ saved: true });
     },
     setTab: (tab) => set({ tab }),

@@ -5,6 +5,8 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState, type Keyboar
 import { createPortal } from 'react-dom';
 import { PillButton } from '../../controls/pill-button/index.ts';
 import { labelTextClass } from '../../controls/label-text/index.ts';
+import { segmentedClass, segmentedItemClass } from '../../controls/segmented/index.ts';
+import { TabList } from '../../controls/tab-list/index.ts';
 import { arrowTarget, dragTarget, slideFrom, stripFollow } from './navigation.ts';
 import './sheet.css';
 
@@ -181,13 +183,6 @@ export function SheetShell({ open, onClose, returnFocusTo, sections }: SheetShel
     }
   }
 
-  function onTabKeyDown(event: KeyboardEvent<HTMLDivElement>) {
-    const target = arrowTarget(event.key, index, sections.length);
-    if (target === null) return;
-    event.preventDefault();
-    goTo(target, true);
-  }
-
   function setDragOffset(offset: number, animate: boolean) {
     const panel = panelRef.current;
     const strip = stripRef.current;
@@ -259,24 +254,19 @@ export function SheetShell({ open, onClose, returnFocusTo, sections }: SheetShel
       <header className="settings-sheet__bar">
         <span className={`${labelTextClass} settings-sheet__eyebrow`}>{sheetTexts.eyebrow}</span>
         <div className="settings-sheet__strip-clip">
-          <div ref={stripRef} className="settings-sheet__tabs" role="tablist" aria-label={sheetTexts.tabs} onKeyDown={onTabKeyDown}>
-            {sections.map((s, i) => (
-              <button
-                key={s.id}
-                ref={(el) => void (tabRefs.current[i] = el)}
-                type="button"
-                role="tab"
-                id={`settings-tab-${s.id}`}
-                className="settings-sheet__tab"
-                aria-selected={i === index}
-                aria-controls={`settings-panel-${s.id}`}
-                tabIndex={i === index ? 0 : -1}
-                onClick={() => goTo(i, false)}
-              >
-                {s.label}
-              </button>
-            ))}
-          </div>
+          <TabList
+            ref={stripRef}
+            label={sheetTexts.tabs}
+            tabs={sections}
+            selected={section?.id ?? ''}
+            onSelect={(id) => goTo(sections.findIndex((s) => s.id === id), false)}
+            keyTarget={arrowTarget}
+            tabId={(id) => `settings-tab-${id}`}
+            panelId={(id) => `settings-panel-${id}`}
+            className={`${segmentedClass} settings-sheet__tabs`}
+            tabClassName={`${segmentedItemClass} settings-sheet__tab`}
+            tabElement={(i, element) => void (tabRefs.current[i] = element)}
+          />
         </div>
         <PillButton className="settings-sheet__done" onClick={onClose}>
           {sheetTexts.done}

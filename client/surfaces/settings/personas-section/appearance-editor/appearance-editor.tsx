@@ -3,6 +3,7 @@
 import { useEffect, useRef, type CSSProperties, type KeyboardEvent, type ReactNode } from 'react';
 import type { PersonaAppearance } from '../../../../model/persona.ts';
 import { labelTextClass } from '../../../controls/label-text/index.ts';
+import { optionCardClass } from '../../../controls/option-card/index.ts';
 import { PersonaFigure } from '../../../personas/index.ts';
 import type { AppearancePreview } from '../studio-model.ts';
 import { appearanceTexts, colourOptions, silhouetteOptions, temperamentOptions } from '../studio-texts.ts';
@@ -72,7 +73,7 @@ export function AppearanceEditor({ appearance, onPreview, onChoose, onClose }: A
 
       <OptionGroup heading={appearanceTexts.shape} label={appearanceTexts.shapeGroup} className="appearance-editor__shapes">
         {silhouetteOptions.map((o) => (
-          <button key={o.value} className="appearance-editor__shape" {...option({ field: 'silhouette', value: o.value }, appearance.silhouette === o.value)}>
+          <button key={o.value} className={`${optionCardClass} appearance-editor__shape`} {...option({ field: 'silhouette', value: o.value }, appearance.silhouette === o.value)}>
             <PersonaFigure appearance={{ ...appearance, silhouette: o.value }} size={40} />
             <span className="appearance-editor__name">{o.label}</span>
             <span className="appearance-editor__detail">{o.detail}</span>
@@ -95,7 +96,7 @@ export function AppearanceEditor({ appearance, onPreview, onChoose, onClose }: A
 
       <OptionGroup heading={appearanceTexts.style} label={appearanceTexts.styleGroup} className="appearance-editor__styles">
         {temperamentOptions.map((o) => (
-          <button key={o.value} className="appearance-editor__style" {...option({ field: 'temperament', value: o.value }, appearance.temperament === o.value)}>
+          <button key={o.value} className={`${optionCardClass} appearance-editor__style`} {...option({ field: 'temperament', value: o.value }, appearance.temperament === o.value)}>
             <span className="appearance-editor__name">{o.label}</span>
             <span className="appearance-editor__detail">{o.detail}</span>
           </button>

@@ -6,6 +6,7 @@ import type { CatalogueModel } from '../../../../connections/catalogue.ts';
 import type { Persona, ThinkingLevel } from '../../../../model/persona.ts';
 import { thinkingLevels } from '../../../../model/persona.ts';
 import { ChoiceGroup } from '../../../controls/choice-group/index.ts';
+import { optionCardClass } from '../../../controls/option-card/index.ts';
 import { edits, type PersonaEdit } from '../studio-model.ts';
 import { modelTabTexts, thinkingLabels } from '../studio-texts.ts';
 import { Footnote, StudioBlock } from './block.tsx';
@@ -21,9 +22,9 @@ export function ModelTab(props: { draft: Persona; offeredModels: readonly Catalo
             <button
               key={model.id}
               type="button"
-              className="model-option"
+              className={`${optionCardClass} model-option`}
               aria-pressed={model.id === chosen}
-              style={{ '--model-accent': model.accent } as CSSProperties}
+              style={{ '--choice-accent': model.accent } as CSSProperties}
               onClick={() => props.onEdit(edits.model(model.id))}
             >
               <span className="model-option__dot" aria-hidden="true" />

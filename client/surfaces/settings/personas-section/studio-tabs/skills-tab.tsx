@@ -2,6 +2,7 @@
 import type { Persona } from '../../../../model/persona.ts';
 import { skillsCatalogue } from '../../../../conversation/prompt/persona-preamble.ts';
 import { labelTextClass } from '../../../controls/label-text/index.ts';
+import { optionCardClass } from '../../../controls/option-card/index.ts';
 import { edits, type PersonaEdit } from '../studio-model.ts';
 import { skillsTabTexts } from '../studio-texts.ts';
 import { Footnote } from './block.tsx';
@@ -16,7 +17,7 @@ export function SkillsTab(props: { draft: Persona; onEdit(change: PersonaEdit): 
             <button
               key={skill.id}
               type="button"
-              className="skill-card"
+              className={`${optionCardClass} skill-card`}
               aria-pressed={on}
               onClick={() => props.onEdit(edits.toggleSkill(skill))}
             >
