@@ -1,6 +1,7 @@
 // The page's services, built once by the composition root and handed down by context, so that a
 // view never reaches for a module-level instance and a test or a second window gets its own.
 import { createContext, useContext, type ReactNode } from 'react';
+import type { ConnectionCatalogue } from '../../connections/probe/connection-catalogue.ts';
 import type { PersonaStore } from '../../conversation/personas/store.ts';
 import type { ChatStreamClient } from '../../conversation/stream/stream.ts';
 import type { EditionProfile } from '../../frame/edition.ts';
@@ -12,6 +13,7 @@ export interface Services {
   readonly host: HostAdapter;
   readonly store: PageStore;
   readonly chat: ChatStreamClient;
+  readonly connections: ConnectionCatalogue;
   /** The page's personas: the composer and the settings studio share this one. */
   readonly personas: PersonaStore;
 }
