@@ -21,4 +21,5 @@ export {
   type LocalChatState,
   type PersonaEntry,
 } from './offering.ts';
+export { replyPersonasOf, type ReplyPersonas } from './reply-source.ts';
 export { personaPreamble, skillsCatalogue, type PersonaSkill } from '../prompt/persona-preamble.ts';

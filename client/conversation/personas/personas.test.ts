@@ -13,6 +13,7 @@ import {
   offeredPersonaEntries,
   personaForModel,
   personaPreamble,
+  replyPersonasOf,
   resolveActivePersona,
   validatePersona,
   type PersonaStore,
@@ -271,6 +272,14 @@ describe('the persona store', () => {
     // A reply on another model than the active persona's takes that model's persona.
     expect(store.personaForReply('claude_eu').id).toBe(copy.id);
     expect(store.personaForReply('seek_eu').id).toBe('sage');
+  });
+
+  it('gives the reply controller the active persona and the built-ins with copies in their places', () => {
+    const { store } = setUp();
+    const copy = store.createPersona({ basePersonaId: 'sage', runtime: { modelId: 'seek_eu' } });
+    const reply = replyPersonasOf(store);
+    expect(reply.active().id).toBe('zevoz');
+    expect(reply.builtIns().map((p) => p.id)).toStrictEqual(['swift', 'zevoz', copy.id, 'muse', 'forge', 'ember']);
   });
 
   it('hears changes other windows made to either key', () => {
