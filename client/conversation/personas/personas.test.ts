@@ -14,6 +14,7 @@ import {
   personaForModel,
   personaPreamble,
   replyPersonasOf,
+  followActivePersona,
   resolveActivePersona,
   validatePersona,
   type PersonaStore,
@@ -280,6 +281,17 @@ describe('the persona store', () => {
     const reply = replyPersonasOf(store);
     expect(reply.active().id).toBe('zevoz');
     expect(reply.builtIns().map((p) => p.id)).toStrictEqual(['swift', 'zevoz', copy.id, 'muse', 'forge', 'ember']);
+  });
+
+  it('tells the connection catalogue the active persona\'s own local model on every change', () => {
+    const { store } = setUp();
+    const told: unknown[] = [];
+    const stop = followActivePersona(store, { followPersonaModel: (local) => void told.push(local), subscribe: () => () => {} });
+    store.activatePersona(store.createPersona({ runtime: { modelId: 'local_chat', localModel: { connection: 'ollama', model: 'llama3' } } }));
+    stop();
+    store.activatePersona(builtInPersona('sage')!);
+    // Once at the start, then for the stored persona and its activation; nothing after the stop.
+    expect(told).toStrictEqual([null, null, { connection: 'ollama', model: 'llama3' }]);
   });
 
   it('hears changes other windows made to either key', () => {
