@@ -116,8 +116,12 @@ export function blockSource(block: string, definitions: ReplyDefinitions): strin
   let source = kept.join('\n');
   if (definitions.links.length > 0 && source.includes('[') && !endsInOpenFence(source)) {
     const own = new Set(lines.map((line) => line.trim()));
-    const missing = definitions.links.filter((line) => !own.has(line));
-    if (missing.length > 0) source = `${source}\n\n${missing.join('\n')}`;
+    const lowered = source.toLowerCase();
+    const used = definitions.links.filter((line) => {
+      const label = LINK_DEFINITION.exec(line)?.[1]?.toLowerCase();
+      return label !== undefined && !own.has(line) && lowered.includes(`[${label}]`);
+    });
+    if (used.length > 0) source = `${source}\n\n${used.join('\n')}`;
   }
   return source;
 }
