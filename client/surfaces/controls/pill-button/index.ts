@@ -1,1 +1,0 @@
-export { PillButton, type PillButtonProps } from './pill-button.tsx';
