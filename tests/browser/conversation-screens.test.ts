@@ -3,7 +3,7 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { repoRoot } from '../support/paths.ts';
-import { startConversationPages, type ConversationPages } from './conversation-page.ts';
+import { pageErrors, startConversationPages, type ConversationPages } from './conversation-page.ts';
 
 const screens = join(repoRoot, 'build', 'screens');
 
@@ -24,6 +24,6 @@ describe('the conversation surface on screen', () => {
     await page.waitForFunction(() => [...document.images].every((image) => image.complete));
     await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
     await page.screenshot({ path: join(screens, `${name}.png`) });
-    expect((page as unknown as { errors: string[] }).errors).toEqual([]);
+    expect(pageErrors(page)).toEqual([]);
   });
 });
