@@ -72,6 +72,7 @@ export function mount(options: MountOptions = {}) {
     temporary: store.temporarySession(),
     log: consoleReplyLog,
   });
+  const autosave = store.connectAutosave(board, policy);
   const session = { policy, board, replies, dispose: () => replies.dispose() };
   const inset = options.inset ?? 0;
   const width = options.width ?? window.innerWidth;
@@ -111,6 +112,9 @@ export function mount(options: MountOptions = {}) {
       replies.openConversation(id);
       render();
     },
-    unmount: () => root.unmount(),
+    unmount: () => {
+      root.unmount();
+      void autosave.dispose();
+    },
   };
 }

@@ -231,6 +231,12 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
   }, [conversationId]);
   useEffect(() => () => clearSearchTimer(), []);
 
+  // The first match of a query is where the search stands, and is brought into view.
+  const firstResultId = results[0]?.id ?? null;
+  useEffect(() => {
+    if (firstResultId !== null) requestAnimationFrame(() => thread.current?.scrollItemIntoCentre(firstResultId));
+  }, [deferredQuery, firstResultId]);
+
   const stepSearch = useCallback(
     (direction: 1 | -1) => {
       if (results.length === 0 || pending) return;
@@ -565,7 +571,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
             menu={menu}
             onMenu={setMenu}
             onChange={(text) => {
-              if (searching) setSearch((current) => ({ ...current, query: text, current: -1 }));
+              if (searching) setSearch((current) => ({ ...current, query: text, current: 0 }));
               else drafts.change(conversationId, { text });
             }}
             onSend={send}
