@@ -80,7 +80,10 @@ function PermissionBody({ inquiry, disabledReason, onSettled }: { inquiry: Permi
   const { state, decide } = useDecision(inquiry, onSettled);
   return (
     <>
-      <p className="inquiry-card__prompt">{permissionLine(inquiry)}</p>
+      <p className="inquiry-card__prompt" aria-label={permissionLine(inquiry)}>
+        {inquiry.prompt}
+        {inquiry.detail !== undefined ? <span className="inquiry-card__detail">{` · ${inquiry.detail}`}</span> : null}
+      </p>
       <div className="inquiry-card__actions">
         {permissionActions(inquiry).map((action) => (
           <button

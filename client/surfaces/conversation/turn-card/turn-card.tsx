@@ -352,7 +352,15 @@ export const TurnCard = memo(function TurnCard({ object, side, width, x, gapAfte
   const hasText = text !== '';
   return (
     <div className="turn-row" {...common}>
-      <article className="turn-card" data-side={side} data-running={isRunning(object) ? 'true' : undefined} aria-label={label} tabIndex={-1}>
+      <article
+        className="turn-card"
+        data-side={side}
+        data-running={isRunning(object) ? 'true' : undefined}
+        // An answer to the assistant's questions is drawn as its own notice, without a bubble around it.
+        data-bare={!hasText && (object.blocks ?? []).some((block) => block.type === 'inquiry-answer') ? 'true' : undefined}
+        aria-label={label}
+        tabIndex={-1}
+      >
         {editing ? (
           <Editor initial={text} turnId={object.conversationProjection.parentTurnId} onClose={() => setEditing(false)} />
         ) : (
