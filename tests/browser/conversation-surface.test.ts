@@ -102,6 +102,8 @@ describe('the composer', () => {
     reply.end(delta('wing** ends.') + done);
     await expect.poll(() => replies(page).last().locator('strong').textContent()).toBe('bold and still growing');
     expect(await page.evaluate(() => (window as unknown as { firstParagraph: Element }).firstParagraph.isConnected)).toBe(true);
+    await expect.poll(() => page.getByRole('status').filter({ hasText: /^Reply finished$/ }).count()).toBe(1);
+    expect(await page.getByRole('status').filter({ hasText: 'Still writing the reply' }).count()).toBe(0);
   });
 });
 
@@ -294,7 +296,7 @@ describe('Markdown in replies', () => {
     await page.keyboard.press('Enter');
     const reply = await request;
     reply.end(
-      delta('| Day | BP |\n| --- | --- |\n| Mon | 138/86 |\n\n```sh\necho ready\n```\n\n![a chart](https://example.org/chart.png) <b>bold?</b> [run](javascript:alert(1)) [site](https://example.org)') +
+      delta('| Day | BP |\n| --- | --- |\n| Mon | 138/86 |\n\n```sh\necho ready\n```\n\n![a chart](https://example.org/chart.png) <b>bold?</b> [run](javascript:alert(1)) [site](https://example.org) and [the guide][g][^src].\n\n[g]: https://example.org/guide\n\n[^src]: Home readings, two weeks.') +
         done,
     );
     const last = replies(page).last();
@@ -312,6 +314,10 @@ describe('Markdown in replies', () => {
     expect(await last.textContent()).toContain('[a chart]');
     expect(await last.textContent()).toContain('<b>bold?</b>');
     expect(await last.getByRole('link', { name: 'run' }).count()).toBe(0);
+    expect(await last.getByRole('link', { name: 'the guide' }).getAttribute('href')).toBe('https://example.org/guide');
+    const footnotes = last.getByRole('region', { name: 'Footnotes' });
+    expect(await footnotes.textContent()).toContain('Home readings, two weeks.');
+    await last.getByRole('link', { name: '1', exact: true }).click();
     const site = last.getByRole('link', { name: 'site' });
     expect([await site.getAttribute('target'), await site.getAttribute('rel')]).toEqual(['_blank', 'noopener noreferrer']);
   });
