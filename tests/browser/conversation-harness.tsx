@@ -11,6 +11,7 @@ import { consoleReplyLog } from '../../client/conversation/reply/deps.ts';
 import { createAnimationFrames } from '../../client/conversation/reply/frames.browser.ts';
 import { builtInPersonaSource } from '../../client/conversation/reply/persona.ts';
 import { createWordSegmenter } from '../../client/conversation/reply/segmenter.browser.ts';
+import { createPagePersonaStore } from '../../client/conversation/personas/personas.browser.ts';
 import { createBrowserChatClient } from '../../client/conversation/stream/chat.browser.ts';
 import { resolveChatTransport } from '../../client/conversation/stream/transport.ts';
 import { createConnectionCatalogue } from '../../client/connections/probe/connection-catalogue.ts';
@@ -65,7 +66,8 @@ export function mount(options: MountOptions = {}) {
     wait: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
     onWindowFocus: () => () => undefined,
   });
-  const services = Object.freeze({ profile: buildProfile, host: desktopHostAdapter, store, chat, connections });
+  const personas = createPagePersonaStore();
+  const services = Object.freeze({ profile: buildProfile, host: desktopHostAdapter, store, chat, connections, personas });
   const storeFor = (conversationId: string) => store.storeFor(policy, conversationId, board.getSnapshot().workspaces);
   const replies = createReplyController({
     board: replyBoardOf(board),

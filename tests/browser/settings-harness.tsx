@@ -6,7 +6,9 @@ import { flushSync } from 'react-dom';
 import { createRoot } from 'react-dom/client';
 import '../../assets/styles/app.css';
 import { createPagePersonaStore, onPersonaActivated } from '../../client/conversation/personas/personas.browser.ts';
+import { createConnectionCatalogue } from '../../client/connections/probe/connection-catalogue.ts';
 import { createBrowserChatClient } from '../../client/conversation/stream/chat.browser.ts';
+import { experienceHeaders } from '../../client/frame/experience.ts';
 import { CapabilityProvider } from '../../client/frame/capability.tsx';
 import { desktopHostAdapter } from '../../client/frame/desktop-host.browser.ts';
 import { rovoraProfile } from '../../client/frame/edition.ts';
@@ -24,6 +26,14 @@ function Providers({ children }: { children: ReactNode }) {
     host: desktopHostAdapter,
     store: createPageStore(),
     chat: createBrowserChatClient(),
+    // Nothing answers probes on this page: every connection reads as not available.
+    connections: createConnectionCatalogue({
+      profile: rovoraProfile,
+      fetch: (input, init) => fetch(input, init),
+      chatUrl: `${location.origin}/api/chat`,
+      experienceHeaders,
+      wait: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
+    }),
     personas: createPagePersonaStore(),
   }));
   return (

@@ -55,6 +55,8 @@ export interface ThreadProps {
   turnCount: number;
   sceneOwner: string;
   scenePhase: string;
+  /** The scene's owner blocks the lane: the thread is quieted and out of reach. */
+  laneBlocked: boolean;
 }
 
 function boxesOf(lane: HTMLElement): ItemBox[] {
@@ -271,6 +273,8 @@ export const Thread = forwardRef<ThreadHandle, ThreadProps>(function Thread(prop
       className="thread"
       data-conversation-scene-owner={props.sceneOwner}
       data-conversation-scene-phase={props.scenePhase}
+      data-blocked={props.laneBlocked ? 'true' : undefined}
+      aria-hidden={props.laneBlocked || undefined}
       onScroll={onScroll}
       onWheel={onUserInput}
       onTouchMove={onUserInput}
