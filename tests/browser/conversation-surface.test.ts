@@ -108,6 +108,31 @@ describe('the composer', () => {
   });
 });
 
+describe('the Tools menu', () => {
+  it('copies the conversation as Markdown and saves it as a file', async () => {
+    const page = await pages.open({ conversationId: 'ws-pocketparley', inset: 229 });
+    await page.getByRole('button', { name: 'Tools' }).click();
+    const menu = page.getByRole('menu', { name: 'Tools' });
+    expect(await menu.getByRole('menuitem').allTextContents()).toEqual(['Search (Ctrl+F)', 'New chat', 'Copy chat', 'Export']);
+    await menu.getByRole('menuitem', { name: 'Copy chat' }).click();
+    await expect.poll(() => page.evaluate(() => navigator.clipboard.readText())).toMatch(/^# Sleep check-in\n\n- Exported: .+\n- Turns: 4\n/);
+    expect(await menu.count()).toBe(0);
+
+    await page.getByRole('button', { name: 'Tools' }).click();
+    const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('menuitem', { name: 'Export' }).click()]);
+    expect(download.suggestedFilename()).toMatch(/^sleep-check-in-\d{4}-\d{2}-\d{2}\.md$/);
+    const text = await new Promise<string>((resolve, reject) => {
+      void download.createReadStream().then((stream) => {
+        let body = '';
+        stream.on('data', (chunk) => (body += chunk));
+        stream.on('end', () => resolve(body));
+        stream.on('error', reject);
+      });
+    });
+    expect(text).toContain('**Halvera One** — 2026-03-02 07:40');
+  });
+});
+
 describe('the persona chooser', () => {
   it('offers the personas on offer, steps with the arrows, and a chosen persona sets the model of what is sent', async () => {
     const page = await openSuite();
