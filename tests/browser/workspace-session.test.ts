@@ -64,8 +64,7 @@ async function openSession(first: boolean): Promise<void> {
     };
     const store = m.pageStore.createPageStore();
     const snapshot = await store.openWorkspaceSnapshot('indexeddb-development');
-    // The session reads neither the connection catalogue nor anything else beyond these four.
-    const services = { profile: m.edition.rovoraProfile, host: { id: 'browser', localEngine: null, agentEngine: null, secrets: null, fetch: serve }, store, chat: m.stream.createChatStreamClient(serve) } as unknown as Parameters<typeof m.session.createWorkspaceSession>[0];
+    const services = { profile: m.edition.rovoraProfile, store, chat: m.stream.createChatStreamClient(serve) };
     const loaded = snapshot ?? (firstStart ? m.first.firstBoard(Date.now()) : null);
     w.__session = m.session.createWorkspaceSession(services, loaded, 'indexeddb-development', { experience: () => 'rovora' });
   }, first);
