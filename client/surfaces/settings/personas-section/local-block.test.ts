@@ -31,10 +31,10 @@ describe('the local runtimes of the Model tab', () => {
   it('show each local runtime with its status, count and models, from the last probe', () => {
     const view = localBlockView(developer(), newPersona({ id: 'p', runtime: { modelId: 'local_chat', localModel: { connection: 'ollama', model: 'qwen3-8b' } } }))!;
     expect(view.summary).toBe('2 MODELS · 3 ROUTES');
-    expect(view.runtimes.map((r) => [r.label, r.status, r.count, r.models.map((m) => `${m.id} ${m.detail}${m.chosen ? ' (chosen)' : ''}`)])).toStrictEqual([
-      ['Native MLX', 'Install engine to run', '1 MODEL', ['qwen3-8b MLX · Installed']],
-      ['Ollama', 'Ready', '2 MODELS', ['gpt-oss:20b GGUF · Ready now', 'qwen3-8b Ready now (chosen)']],
-      ['LM Studio', 'LM Studio is not running.', '0 MODELS', []],
+    expect(view.runtimes.map((r) => [r.label, r.status, r.tone, r.count, r.models.map((m) => `${m.id} ${m.detail}${m.chosen ? ' (chosen)' : ''}`)])).toStrictEqual([
+      ['Native MLX', 'Install engine to run', 'warn', '1 MODEL', ['qwen3-8b MLX · Installed']],
+      ['Ollama', 'Ready', 'ok', '2 MODELS', ['gpt-oss:20b GGUF · Ready now', 'qwen3-8b Ready now (chosen)']],
+      ['LM Studio', 'LM Studio is not running.', 'unknown', '0 MODELS', []],
     ]);
     expect(view.missing).toBeNull();
   });

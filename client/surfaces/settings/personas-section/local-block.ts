@@ -4,6 +4,7 @@
 import type { ConnectionCatalogueState } from '../../../connections/probe/connection-catalogue.ts';
 import { isLocalRuntimeId, providerLabel, type LocalRuntimeId } from '../../../connections/registry.ts';
 import type { Persona } from '../../../model/persona.ts';
+import type { BadgeState } from '../../controls/status-badge/index.ts';
 import { localTexts } from './studio-texts.ts';
 
 export interface LocalModelChoice {
@@ -19,6 +20,8 @@ export interface LocalRuntimeBlock {
   connection: LocalRuntimeId;
   label: string;
   status: string;
+  /** Ready to run, found but not running, or nothing found. */
+  tone: BadgeState;
   count: string;
   models: readonly LocalModelChoice[];
 }
@@ -52,6 +55,7 @@ export function localBlockView(catalogue: CatalogueView, draft: Persona): LocalB
       connection,
       label: providerLabel(connection),
       status,
+      tone: runtime?.available ? 'ok' : models.length > 0 ? 'warn' : 'unknown',
       count: count(models.length, 'MODEL', 'MODELS'),
       models: models.map((model) => ({
         connection,

@@ -8,6 +8,7 @@ import { thinkingLevels } from '../../../../model/persona.ts';
 import { ChoiceGroup } from '../../../controls/choice-group/index.ts';
 import { labelTextClass } from '../../../controls/label-text/index.ts';
 import { optionCardClass } from '../../../controls/option-card/index.ts';
+import { StatusBadge } from '../../../controls/status-badge/index.ts';
 import type { LocalBlockView } from '../local-block.ts';
 import { edits, type PersonaEdit } from '../studio-model.ts';
 import { localTexts, modelTabTexts, thinkingLabels } from '../studio-texts.ts';
@@ -72,7 +73,7 @@ function LocalBlock({ view, onEdit }: { view: LocalBlockView; onEdit(change: Per
           <section key={runtime.connection} className="local-runtime" aria-label={runtime.label}>
             <header className="local-runtime__head">
               <span className="local-runtime__label">{runtime.label}</span>
-              <span className="local-runtime__status">{runtime.status}</span>
+              <StatusBadge className="local-runtime__status" state={runtime.tone} label={runtime.status} />
               <span className={`${labelTextClass} local-runtime__count`}>{runtime.count}</span>
             </header>
             {runtime.models.length === 0 ? (
