@@ -177,8 +177,10 @@ for (let i = 0; i < parsedSet.length * 10; i += 1) fresh.push(await loadedRecogn
 let next = 0;
 const cold = timePerMessage(() => ({ recogniser: fresh[next++]! }), 10);
 const coldNoRecogniser = timePerMessage(() => ({}), 10);
-const shared = createDetectionMemo();
-const warm = timePerMessage(() => ({ recogniser, memo: shared }), 10);
+// A memo per conversation, as each conversation keeps one; here each message is one.
+const memos = new Map(parsedSet.map((p) => [p.text, createDetectionMemo()]));
+let turn = 0;
+const warm = timePerMessage(() => ({ recogniser, memo: memos.get(parsedSet[turn++ % parsedSet.length]!.text)! }), 10);
 
 say('## Time per message');
 say();

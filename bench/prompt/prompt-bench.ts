@@ -6,6 +6,7 @@ import type { PromptPersona } from '../../client/conversation/prompt/persona-pre
 import type { Turn } from '../../client/model/turn.ts';
 import type { RedactionEntry } from '../../client/privacy/deidentify.ts';
 import { rovoraProfile, type EditionProfile } from '../../client/frame/edition.ts';
+import { createDetectionMemo, createPersonRecogniser } from '../../client/privacy/deidentify.ts';
 import { seeded } from '../support/seeded.ts';
 
 
@@ -126,6 +127,23 @@ for (const [label, turns, profile] of [
     `| ${label} | ${result.trimReport.estimatedTokensSent} | ${result.redactions.length} | ${result.trimReport.droppedMessages.length} dropped | ${fixed(m)} | ${fixed(p90)} | ${fixed((m * 1000) / turns.length, 1)} |`,
   );
 }
+say();
+
+// With the recogniser loaded and one memo for the conversation, as a reply is assembled: every
+// turn but the newest was read when an earlier reply was assembled.
+const recogniser = createPersonRecogniser();
+await recogniser.load();
+const memo = createDetectionMemo();
+const tools = { recogniser, memo };
+const firstStart = performance.now();
+assembleChatPrompt(headline, headline.at(-1)!.id, rovoraProfile, participants, persona, tools);
+const first = performance.now() - firstStart;
+const kept = timeRuns(200, () => void assembleChatPrompt(headline, headline.at(-1)!.id, rovoraProfile, participants, persona, tools));
+say('With the recogniser loaded and what was found kept per turn text (one memo for the conversation):');
+say();
+say('| branch | first assembly ms (nothing kept) | median ms, turns seen before | p90 ms |');
+say('|---|---|---|---|');
+say(`| 201 turns, doctor budget 24000 | ${fixed(first)} | ${fixed(kept.median)} | ${fixed(kept.p90)} |`);
 say();
 
 // --- parseReplyText while streaming ---------------------------------------------------------------

@@ -1,6 +1,7 @@
 // Names are compared folded: letter case, accents, the letters that keyboards spell out
-// ("ł", "ß", "ø"), the German spelled-out umlauts ("ue" for "ü"), the typographic apostrophes and
-// hyphens all fall together, so "Kowalczyk" finds "Kowałczyk" and "O’Reilly" finds "O'Reilly".
+// ("ł", "ß", "ø"), the typographic apostrophes and hyphens all fall together, so "Kowalczyk"
+// finds "Kowałczyk" and "O’Reilly" finds "O'Reilly". The German spelled-out umlauts ("ue" for
+// "ü") are the name's side: each name word brings its spellings.
 
 const LETTERS: Readonly<Record<string, string>> = {
   ł: 'l', đ: 'd', ø: 'o', ß: 'ss', æ: 'ae', œ: 'oe', ı: 'i', ð: 'd', þ: 'th', ħ: 'h', ŀ: 'l',
@@ -26,26 +27,48 @@ function foldChar(char: string): string {
   return out;
 }
 
-/** An "e" spelled out after a vowel that an umlaut would carry is dropped, on both sides alike. */
-const UMLAUT_BASE = new Set(['a', 'o', 'u']);
-
 export function foldWithOffsets(source: string): FoldedText {
-  let text = '';
-  const from: number[] = [];
-  for (let i = 0; i < source.length; ) {
-    const code = source.codePointAt(i)!;
-    const char = String.fromCodePoint(code);
-    const folded = foldChar(char);
-    for (const part of folded) {
-      if (part === 'e' && text.length > 0 && UMLAUT_BASE.has(text[text.length - 1]!) && (char === 'e' || char === 'E')) continue;
-      text += part;
-      from.push(i);
+  const parts: string[] = [];
+  const from = new Int32Array(source.length * 2 + 4);
+  let length = 0;
+  const n = source.length;
+  for (let i = 0; i < n; ) {
+    // Runs of plain ASCII are most of any text: lower-casing them keeps their length.
+    let j = i;
+    while (j < n) {
+      const code = source.charCodeAt(j);
+      if (code >= 128 || code === 96) break;
+      j += 1;
+    }
+    if (j > i) {
+      parts.push(source.slice(i, j).toLowerCase());
+      for (let k = i; k < j; k += 1) from[length++] = k;
+      i = j;
+      continue;
+    }
+    const char = String.fromCodePoint(source.codePointAt(i)!);
+    for (const part of foldChar(char)) {
+      if (length >= from.length) break;
+      parts.push(part);
+      from[length++] = i;
     }
     i += char.length;
   }
-  return { text, from: Int32Array.from(from) };
+  return { text: parts.join(''), from: from.subarray(0, length) };
 }
 
 export function fold(source: string): string {
   return foldWithOffsets(source).text;
+}
+
+const SPELLED_OUT: Readonly<Record<string, string>> = { ä: 'ae', ö: 'oe', ü: 'ue', Ä: 'Ae', Ö: 'Oe', Ü: 'Ue' };
+
+/**
+ * The folded spellings of a name word: as it folds, with its umlauts spelled out ("Krüger" is
+ * also "Krueger"), and with spelled-out umlauts read back ("Mueller" is also "Müller").
+ */
+export function spellings(word: string): string[] {
+  const found = new Set([fold(word), fold(word.replace(/[äöüÄÖÜ]/gu, (c) => SPELLED_OUT[c]!))]);
+  for (const spelling of [...found]) found.add(spelling.replace(/([aou])e/gu, '$1'));
+  return [...found];
 }

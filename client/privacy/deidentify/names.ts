@@ -3,7 +3,7 @@
 // with the particles and initials that belong to it, inverted ("SATO, KENJI") or broken across a
 // line, folded for accents, apostrophes and hyphens. All forms of one participant are that one
 // participant.
-import { fold } from './fold.ts';
+import { fold, spellings } from './fold.ts';
 import {
   AFTER_NAME_VERBS, CAPITALISED_NOUNS, MONTHS, ORDINARY_WORDS, PARTICLES, RELATION_CUES, TITLES, WEEKDAYS,
 } from './lexicon.ts';
@@ -42,7 +42,7 @@ function escapeForPattern(literal: string): string {
 // "Ólafur" next to a space, and such a name would leave the device in clear.
 const NAME_EDGE = '[\\p{L}\\p{M}\\p{Nd}_]';
 
-const NAME_WORD = /[\p{L}\p{M}\p{Nd}]+(?:['-][\p{L}\p{M}\p{Nd}]+)*/gu;
+const NAME_WORD = /[\p{L}\p{M}\p{Nd}]+(?:['\u2019\u2010\u2011-][\p{L}\p{M}\p{Nd}]+)*/gu;
 
 export const isTitleWord = (word: string): boolean => TITLES.has(word);
 const isTitleToken = (token: Token): boolean => TITLES.has(token.word);
@@ -54,28 +54,30 @@ function formsOf(canonical: string, nickname: string | null): Omit<ParticipantFo
   const words = new Map<string, 'strong' | 'weak'>();
   const initials = new Set<string>();
   const particles = new Set<string>();
-  const parts = [...fold(canonical).matchAll(NAME_WORD)].map((m) => m[0]);
-  const named = parts.filter((part) => !TITLES.has(part));
-  named.forEach((part, i) => {
+  const named = [...canonical.matchAll(NAME_WORD)].map((m) => m[0]).filter((part) => !TITLES.has(fold(part)));
+  named.forEach((raw, i) => {
+    const part = fold(raw);
     // A particle is one only between other words of the name ("van" in "Pieter van den Broek").
     if (PARTICLES.has(part) && i > 0 && i < named.length - 1) {
       particles.add(part);
       return;
     }
-    const add = (word: string) => {
-      if (word.length >= 3 && !PARTICLES.has(word)) words.set(word, 'strong');
-      else if (!words.has(word)) words.set(word, 'weak');
+    const add = (folded: string) => {
+      for (const word of spellings(folded)) {
+        if (word.length >= 3 && !PARTICLES.has(word)) words.set(word, 'strong');
+        else if (!words.has(word)) words.set(word, 'weak');
+      }
     };
-    add(part);
-    if (part.includes('-')) part.split('-').forEach(add);
+    add(raw);
+    if (part.includes('-')) raw.split(/[-\u2010\u2011\u2012\u2013\u2014]/u).forEach(add);
     // "O'Reilly" is also written "OReilly"; "D'Arcy" "DArcy".
-    if (part.includes("'")) add(part.replace(/'/gu, ''));
+    if (part.includes("'")) add(raw.replace(/['\u2019\u2018\u02bc`\u00b4]/gu, ''));
     if (i < named.length - 1) initials.add(part[0]!);
   });
   if (nickname !== null) {
-    for (const part of fold(nickname).matchAll(NAME_WORD)) {
+    for (const part of nickname.matchAll(NAME_WORD)) {
       // A nickname is a name as it is, whatever its length.
-      if (!TITLES.has(part[0])) words.set(part[0], 'strong');
+      if (!TITLES.has(fold(part[0]))) for (const word of spellings(part[0])) words.set(word, 'strong');
     }
   }
   return { words, initials, particles };

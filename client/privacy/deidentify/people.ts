@@ -4,7 +4,7 @@
 // names no cue word announces.
 import { MONTHS, NOT_NAMES, PARTICLES, RELATION_CUES, TITLES, WEEKDAYS } from './lexicon.ts';
 import { claim, isFree, type Scan } from './scan.ts';
-import { gapBetween, isAllCapitals, isCapitalised, type Token, type Words } from './tokens.ts';
+import { gapBetween, isAllCapitals, isCapitalised, startsSentence, type Token, type Words } from './tokens.ts';
 import type { PersonRecogniser } from './types.ts';
 
 const MAX_NAME_WORDS = 4;
@@ -72,25 +72,51 @@ export function findCuedPeople(scan: Scan, words: Words): void {
   }
 }
 
+// The recogniser reads a few words around each capitalised word nothing has explained yet,
+// rather than whole texts: what it costs grows with the words it reads.
+const WINDOW_BEFORE = 3;
+const WINDOW_AFTER = 2;
+
+function recogniserWindows(scan: Scan, words: Words): [number, number][] {
+  const { tokens } = words;
+  const windows: [number, number][] = [];
+  for (let i = 0; i < tokens.length; i += 1) {
+    const token = tokens[i]!;
+    if (!isPersonWord(token) || !isFree(scan, token.start, token.end)) continue;
+    // At the start of a sentence any word is capitalised; only a second name word says more.
+    if (startsSentence(words, i, (t) => TITLES.has(t.word)) && !(i + 1 < tokens.length && isPersonWord(tokens[i + 1]!))) continue;
+    const from = Math.max(0, i - WINDOW_BEFORE);
+    const to = Math.min(tokens.length - 1, i + WINDOW_AFTER);
+    const last = windows[windows.length - 1];
+    if (last && from <= last[1] + 1) last[1] = to;
+    else windows.push([from, to]);
+  }
+  return windows;
+}
+
 /** What the recogniser found, kept to capitalised name words that nothing else has claimed. */
 export function findRecognisedPeople(scan: Scan, words: Words, recogniser: PersonRecogniser): void {
-  const spans = recogniser.find(scan.source);
-  if (!spans) return;
   const { tokens } = words;
-  for (const span of spans) {
-    let i = tokens.findIndex((t) => t.start >= span.start);
-    if (i < 0) continue;
-    while (i < tokens.length && tokens[i]!.start < span.end) {
-      if (!isPersonWord(tokens[i]!) || !isFree(scan, tokens[i]!.start, tokens[i]!.end)) {
-        i += 1;
-        continue;
+  for (const [from, to] of recogniserWindows(scan, words)) {
+    const offset = tokens[from]!.start;
+    const spans = recogniser.find(scan.source.slice(offset, tokens[to]!.end));
+    if (!spans) return;
+    for (const found of spans) {
+      const span = { start: found.start + offset, end: found.end + offset };
+      let i = from;
+      while (i <= to && tokens[i]!.end <= span.start) i += 1;
+      while (i <= to && tokens[i]!.start < span.end) {
+        if (!isPersonWord(tokens[i]!) || !isFree(scan, tokens[i]!.start, tokens[i]!.end)) {
+          i += 1;
+          continue;
+        }
+        let last = i;
+        while (last + 1 <= to && tokens[last + 1]!.start < span.end && isPersonWord(tokens[last + 1]!) && /^[ \t\u00a0]+$/u.test(gapBetween(words, last, last + 1))) {
+          last += 1;
+        }
+        claim(scan, { start: tokens[i]!.start, end: tokens[last]!.end, kind: 'person-name', foundBy: 'recogniser' });
+        i = last + 1;
       }
-      let last = i;
-      while (last + 1 < tokens.length && tokens[last + 1]!.start < span.end && isPersonWord(tokens[last + 1]!) && /^[ \t\u00a0]+$/u.test(gapBetween(words, last, last + 1))) {
-        last += 1;
-      }
-      claim(scan, { start: tokens[i]!.start, end: tokens[last]!.end, kind: 'person-name', foundBy: 'recogniser' });
-      i = last + 1;
     }
   }
 }

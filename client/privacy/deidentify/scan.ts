@@ -40,16 +40,16 @@ const MASK = '\u0000';
 export function maskedText(scan: Scan): string {
   if (scan.masked !== null) return scan.masked;
   if (scan.detections.length === 0) return (scan.masked = scan.source);
-  let out = '';
-  let runStart = -1;
-  for (let i = 0; i <= scan.source.length; i += 1) {
-    const isClaimed = i < scan.source.length && scan.claimed[i] === 1;
-    if (isClaimed && runStart < 0) runStart = i;
-    if (!isClaimed && runStart >= 0) {
-      out += MASK.repeat(i - runStart);
-      runStart = -1;
-    }
-    if (!isClaimed && i < scan.source.length) out += scan.source[i];
+  const pieces: string[] = [];
+  let i = 0;
+  const n = scan.source.length;
+  while (i < n) {
+    let j = i;
+    const isClaimed = scan.claimed[i] === 1;
+    while (j < n && (scan.claimed[j] === 1) === isClaimed) j += 1;
+    pieces.push(isClaimed ? MASK.repeat(j - i) : scan.source.slice(i, j));
+    i = j;
   }
+  const out = pieces.join('');
   return (scan.masked = out);
 }

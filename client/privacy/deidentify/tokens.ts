@@ -21,7 +21,7 @@ export interface Words {
 
 // Letters and digits, with apostrophes and hyphens inside a word kept in it ("O'Reilly",
 // "Karl-Heinz"); the folded text already has every typographic form of both as the plain one.
-const WORD = /[\p{L}\p{Nd}]+(?:['-][\p{L}\p{Nd}]+)*/gu;
+const WORD = /[\p{L}\p{Nd}_]+(?:['-][\p{L}\p{Nd}_]+)*/gu;
 
 export function readWords(source: string): Words {
   const folded = foldWithOffsets(source);
