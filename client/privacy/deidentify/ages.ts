@@ -8,7 +8,7 @@ const AGE_AFTER = new RegExp(
 );
 // "91F", "94M": the short form of a clinical note, capitals only ("90 m" is a distance).
 const AGE_SEX = new RegExp(`(?<![\\p{L}\\d.,/])${OLD}(?=[MFW](?![\\p{L}\\d]))`, 'gu');
-const AGE_BEFORE = new RegExp(`(?<![\\p{L}])(?:aged|age|alter|âgée?|agée?|edad)\\s*:?\\s*(${OLD})(?![\\p{L}\\d.,])`, 'giu');
+const AGE_BEFORE = new RegExp(`(?<![\\p{L}])(?:aged|age|alter|âgée?|agée?|edad)\\s*:?\\s*(${OLD})(?![\\p{L}\\d]|[.,]\\d)`, 'giu');
 // Right after a person's name, between commas or brackets: "(Kowalczyk, 91)".
 const AGE_AFTER_NAME = new RegExp(`^,\\s*(${OLD})(?=\\s*[),;])`, 'u');
 

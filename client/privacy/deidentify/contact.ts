@@ -73,7 +73,7 @@ export function findUrls(scan: Scan): void {
 }
 
 const IPV4 = /(?<![\d.])(?:(?:25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)\.){3}(?:25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)(?![\d.]\d)/gu;
-const IPV6 = /(?<![\p{L}\d:])(?:[0-9a-f]{1,4}:){2,7}(?::|[0-9a-f]{1,4})(?![\p{L}\d:])/giu;
+const IPV6 = /(?<![\p{L}\d:])[0-9a-f]{0,4}(?::[0-9a-f]{0,4}){2,7}(?![\p{L}\d:])/giu;
 
 export function findIpAddresses(scan: Scan): void {
   const text = maskedText(scan);
@@ -81,7 +81,7 @@ export function findIpAddresses(scan: Scan): void {
   if (text.includes(':')) {
     for (const match of maskedText(scan).matchAll(IPV6)) {
       // A time ("12:30:45") is no address: an IPv6 address has a letter or a group of three.
-      if (/[a-f]|\d{3}/iu.test(match[0])) claim(scan, { start: match.index, end: match.index + match[0].length, kind: 'ip-address' });
+      if (/[a-f]|\d{3}/iu.test(match[0]) && /[0-9a-f]{2}/iu.test(match[0])) claim(scan, { start: match.index, end: match.index + match[0].length, kind: 'ip-address' });
     }
   }
 }

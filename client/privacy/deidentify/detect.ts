@@ -6,7 +6,7 @@
 import { findEmails, findIpAddresses, findPhones, findUrls } from './contact.ts';
 import { findNumericDates, findWordDates } from './dates.ts';
 import { findIdentifierNumbers, findKeywordIdentifiers } from './identifiers.ts';
-import { findLiteralNames, findNameForms, type NameIndex } from './names.ts';
+import { findLiteralNames, findNameForms, mergeAdjacentNames, type NameIndex } from './names.ts';
 import { findCuedPeople, findRecognisedPeople } from './people.ts';
 import { findAddresses, findFacilities, findPostcodes } from './places.ts';
 import { findAges } from './ages.ts';
@@ -24,6 +24,7 @@ export function detectIdentifying(text: string, names: NameIndex, recogniser: Pe
   const words = readWords(text);
   findLiteralNames(scan, names, words);
   findNameForms(scan, names, words);
+  mergeAdjacentNames(scan);
   findKeywordIdentifiers(scan);
   findAddresses(scan);
   findFacilities(scan);

@@ -201,6 +201,29 @@ function matchWord(index: NameIndex, token: Token): WordMatch | null {
 
 const INVERSION_GAP = /^\s*,\s+$/u;
 
+/**
+ * One name written in two pieces found by different passes ("Bobby" as the nickname, "Lindgren"
+ * as a name word) is one span, so the model reads one person there.
+ */
+export function mergeAdjacentNames(scan: Scan): void {
+  const names = scan.detections.filter((d) => d.kind === 'participant-name').sort((a, b) => a.start - b.start);
+  const gone = new Set<object>();
+  for (let i = 0; i + 1 < names.length; i += 1) {
+    const left = names[i]!;
+    const right = names[i + 1]!;
+    if (gone.has(left) || left.participant !== right.participant) continue;
+    if (!/^\s+$/u.test(scan.source.slice(left.end, right.start))) continue;
+    scan.claimed.fill(1, left.end, right.start);
+    left.end = right.end;
+    gone.add(right);
+    names[i + 1] = left;
+  }
+  if (gone.size > 0) {
+    scan.detections = scan.detections.filter((d) => !gone.has(d));
+    scan.masked = null;
+  }
+}
+
 /** Name words, particles and initials of one participant around a token that names them. */
 export function findNameForms(scan: Scan, index: NameIndex, words: Words): void {
   const { tokens } = words;
@@ -213,7 +236,10 @@ export function findNameForms(scan: Scan, index: NameIndex, words: Words): void 
       const forms = index.participants[p]!;
       const isName = (k: number) => {
         const t = tokens[k];
-        return t !== undefined && isFree(scan, t.start, t.end) && (forms.words.has(t.word) || matchWord(index, t)?.participants.includes(p) === true);
+        if (t === undefined || !isFree(scan, t.start, t.end)) return false;
+        if (!forms.words.has(t.word) && matchWord(index, t)?.participants.includes(p) !== true) return false;
+        // An ordinary word joins a name only written as one: "May Forsyth may be".
+        return isCapitalised(t.raw) || !isOrdinaryWord(t.word.replace(/'?s$/u, ''));
       };
       // Grow to the right over name words, particles that lead to one, and one inversion comma.
       let right = i;
@@ -289,7 +315,8 @@ function validAlone(words: Words, index: NameIndex, participant: number, at: num
   if (!base) return false;
   const word = forms.words.has(token.word) ? token.word : token.word.replace(/'?s$/u, '');
   if (forms.words.get(word) !== 'strong') return false;
-  if (!isCapitalised(token.raw)) return false;
+  // A word that is no ordinary word is a name in any letter case; an ordinary one only where it
+  // stands as a name.
   if (isOrdinaryWord(word)) return standsAsName(words, at);
   return true;
 }
