@@ -213,6 +213,9 @@ export function mergeAdjacentNames(scan: Scan): void {
     const right = names[i + 1]!;
     if (gone.has(left) || left.participant !== right.participant) continue;
     if (!/^\s+$/u.test(scan.source.slice(left.end, right.start))) continue;
+    // A name written twice running is two mentions: "Okafor Okafor" is not one longer name.
+    const leftWords = new Set([...fold(scan.source.slice(left.start, left.end)).matchAll(NAME_WORD)].map((m) => m[0]));
+    if ([...fold(scan.source.slice(right.start, right.end)).matchAll(NAME_WORD)].some((m) => leftWords.has(m[0]))) continue;
     scan.claimed.fill(1, left.end, right.start);
     left.end = right.end;
     gone.add(right);
@@ -245,11 +248,15 @@ export function findNameForms(scan: Scan, index: NameIndex, words: Words): void 
       let right = i;
       let end = matched.end;
       let inverted = false;
+      // A word met again starts another mention: "Ingrid Ingrid" is the name written twice.
+      const seen = new Set([token.word]);
+      const isNew = (k: number) => !seen.has(tokens[k]!.word);
       for (;;) {
         const j = right + 1;
         if (j >= tokens.length || end !== tokens[right]!.end) break;
         const gap = gapBetween(words, right, j);
-        if (isSpaceGap(gap) && isName(j)) {
+        if (isSpaceGap(gap) && isName(j) && isNew(j)) {
+          seen.add(tokens[j]!.word);
           right = j;
           end = matchWord(index, tokens[j]!)?.end ?? tokens[j]!.end;
           continue;
@@ -257,14 +264,16 @@ export function findNameForms(scan: Scan, index: NameIndex, words: Words): void 
         if (isSpaceGap(gap) && forms.particles.has(tokens[j]!.word)) {
           let k = j;
           while (k + 1 < tokens.length && forms.particles.has(tokens[k + 1]!.word) && isSpaceGap(gapBetween(words, k, k + 1))) k += 1;
-          if (k + 1 < tokens.length && isSpaceGap(gapBetween(words, k, k + 1)) && isName(k + 1)) {
+          if (k + 1 < tokens.length && isSpaceGap(gapBetween(words, k, k + 1)) && isName(k + 1) && isNew(k + 1)) {
+            seen.add(tokens[k + 1]!.word);
             right = k + 1;
             end = matchWord(index, tokens[right]!)?.end ?? tokens[right]!.end;
             continue;
           }
         }
-        if (!inverted && INVERSION_GAP.test(gap) && isName(j) && tokens[j]!.word !== tokens[right]!.word && isCapitalised(tokens[j]!.raw)) {
+        if (!inverted && INVERSION_GAP.test(gap) && isName(j) && isNew(j) && isCapitalised(tokens[j]!.raw)) {
           inverted = true;
+          seen.add(tokens[j]!.word);
           right = j;
           end = matchWord(index, tokens[j]!)?.end ?? tokens[j]!.end;
           continue;
