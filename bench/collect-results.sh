@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
   echo "Each section is written by its benchmark (\`./halvera bench\` runs them all, then this script);"
   echo "every section names its command, machine and date."
   for file in results/host-serve.md results/host-start.md results/sse.md results/store.md \
-              results/prompt.md results/chat-service.md; do
+              results/prompt.md results/deidentify.md results/chat-service.md; do
     [ -f "$file" ] || continue
     echo
     # Each section's own heading moves one level down under this page's title.

@@ -7,6 +7,7 @@ import { rovoraProfile } from '../../client/frame/edition.ts';
 import type { Turn } from '../../client/model/turn.ts';
 import { createDetectionMemo, createPersonRecogniser, type RedactionKind } from '../../client/privacy/deidentify.ts';
 import { evaluationSet, type GoldKind, type Language } from './evaluation-set.ts';
+import { heldOutSet } from './held-out-set.ts';
 import { alignReplacements, isRecalled, overlapsGold, parseMessage, type ParsedMessage } from './gold.ts';
 
 const at = '2025-04-01T12:00:00.000Z';
@@ -98,56 +99,56 @@ const say = (line = '') => {
 };
 
 const parsedSet = evaluationSet.map(parseMessage);
+const heldOut = heldOutSet.map(parseMessage);
 const recogniser = createPersonRecogniser();
 await recogniser.load();
 
-const withRecogniser = evaluate(parsedSet, () => ({ recogniser }));
-const cueWordsOnly = evaluate(parsedSet, () => ({}));
-
 const languages: Language[] = ['en', 'de', 'fr', 'es'];
 const goldOrder: GoldKind[] = ['participant', 'person', 'date', 'phone', 'email', 'identifier', 'address', 'postcode', 'facility', 'url', 'ip', 'age'];
-const spanCount = parsedSet.reduce((n, p) => n + p.gold.length, 0);
 
-say(`## Evaluation set`);
-say();
-say(`${parsedSet.length} messages (${languages.map((l) => `${parsedSet.filter((p) => p.message.language === l).length} ${l}`).join(', ')}), ${spanCount} gold spans; each message assembled alone through \`assembleChatPrompt\` with the doctor edition and experience and its own participants.`);
-say();
-say('| | with the recogniser | cue words only (before it loads) |');
-say('|---|---|---|');
-say(`| recall, all spans | ${pct(withRecogniser.recall)} (${withRecogniser.recall.hit}/${withRecogniser.recall.total}) | ${pct(cueWordsOnly.recall)} (${cueWordsOnly.recall.hit}/${cueWordsOnly.recall.total}) |`);
-say(`| precision, all replacements | ${pct(withRecogniser.precision)} (${withRecogniser.precision.hit}/${withRecogniser.precision.total}) | ${pct(cueWordsOnly.precision)} (${cueWordsOnly.precision.hit}/${cueWordsOnly.precision.total}) |`);
-say();
-say('Recall per kind of gold span (with the recogniser; cue words only in brackets):');
-say();
-say('| kind | spans | recall |');
-say('|---|---|---|');
-for (const kind of goldOrder) {
-  const t = withRecogniser.recallByKind.get(kind);
-  if (!t) continue;
-  say(`| ${kind} | ${t.total} | ${pct(t)} (${pct(cueWordsOnly.recallByKind.get(kind))}) |`);
+function reportSet(title: string, about: string, set: readonly ParsedMessage[]): void {
+  const withRecogniser = evaluate(set, () => ({ recogniser }));
+  const cueWordsOnly = evaluate(set, () => ({}));
+  const spanCount = set.reduce((n, p) => n + p.gold.length, 0);
+  say(`## ${title}`);
+  say();
+  say(`${set.length} messages (${languages.map((l) => `${set.filter((p) => p.message.language === l).length} ${l}`).join(', ')}), ${spanCount} gold spans; ${about} Each message is assembled alone through \`assembleChatPrompt\` with the doctor edition and experience and its own participants.`);
+  say();
+  say('| | with the recogniser | cue words only (before it loads) |');
+  say('|---|---|---|');
+  say(`| recall, all spans | ${pct(withRecogniser.recall)} (${withRecogniser.recall.hit}/${withRecogniser.recall.total}) | ${pct(cueWordsOnly.recall)} (${cueWordsOnly.recall.hit}/${cueWordsOnly.recall.total}) |`);
+  say(`| precision, all replacements | ${pct(withRecogniser.precision)} (${withRecogniser.precision.hit}/${withRecogniser.precision.total}) | ${pct(cueWordsOnly.precision)} (${cueWordsOnly.precision.hit}/${cueWordsOnly.precision.total}) |`);
+  say();
+  say('| kind of gold span | spans | recall with the recogniser | cue words only |');
+  say('|---|---|---|---|');
+  for (const kind of goldOrder) {
+    const t = withRecogniser.recallByKind.get(kind);
+    if (t) say(`| ${kind} | ${t.total} | ${pct(t)} | ${pct(cueWordsOnly.recallByKind.get(kind))} |`);
+  }
+  say();
+  say('| language | spans | recall |');
+  say('|---|---|---|');
+  for (const language of languages) {
+    const t = withRecogniser.recallByLanguage.get(language);
+    say(`| ${language} | ${t?.total ?? 0} | ${pct(t)} |`);
+  }
+  say();
+  say('| kind of replacement | replacements | precision |');
+  say('|---|---|---|');
+  for (const [kind, t] of [...withRecogniser.precisionByKind].sort((a, b) => b[1].total - a[1].total)) say(`| ${kind} | ${t.total} | ${pct(t)} |`);
+  say();
+  say(`Gold spans not fully replaced (${withRecogniser.misses.length}):`);
+  say();
+  for (const miss of withRecogniser.misses) say(`- ${miss}`);
+  say();
+  say(`Replacements that hit nothing identifying (${withRecogniser.falseHits.length}):`);
+  say();
+  for (const hit of withRecogniser.falseHits) say(`- ${hit}`);
+  say();
 }
-say();
-say('| language | spans | recall |');
-say('|---|---|---|');
-for (const language of languages) {
-  const t = withRecogniser.recallByLanguage.get(language);
-  say(`| ${language} | ${t?.total ?? 0} | ${pct(t)} |`);
-}
-say();
-say('Precision per kind of replacement (with the recogniser):');
-say();
-say('| placeholder kind | replacements | precision |');
-say('|---|---|---|');
-for (const [kind, t] of [...withRecogniser.precisionByKind].sort((a, b) => b[1].total - a[1].total)) say(`| ${kind} | ${t.total} | ${pct(t)} |`);
-say();
-say(`Gold spans not fully replaced (${withRecogniser.misses.length}):`);
-say();
-for (const miss of withRecogniser.misses) say(`- ${miss}`);
-say();
-say(`Replacements that hit nothing identifying (${withRecogniser.falseHits.length}):`);
-say();
-for (const hit of withRecogniser.falseHits) say(`- ${hit}`);
-say();
+
+reportSet('Held-out set', 'written after the engine and never used to change it, so these are the figures to expect.', heldOut);
+reportSet('Evaluation set', 'written before the engine, then used while building it (its misses were looked at and mended), so its figures are optimistic.', parsedSet);
 
 // --- time per message -------------------------------------------------------------------------
 
