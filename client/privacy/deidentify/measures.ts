@@ -9,7 +9,7 @@ const NUMBER_BEFORE = /\d[.,/]$/u;
 const NUMBER_AFTER = /^[.,/]\d/u;
 
 /** Whether the text right after a number is a unit of measure. */
-export function unitFollows(text: string, end: number): boolean {
+function unitFollows(text: string, end: number): boolean {
   const after = UNIT_AFTER.exec(text.slice(end, end + 16));
   if (!after) return false;
   const unit = fold(after[1]!);

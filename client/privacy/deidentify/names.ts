@@ -44,7 +44,6 @@ const NAME_EDGE = '[\\p{L}\\p{M}\\p{Nd}_]';
 
 const NAME_WORD = /[\p{L}\p{M}\p{Nd}]+(?:['\u2019\u2010\u2011-][\p{L}\p{M}\p{Nd}]+)*/gu;
 
-export const isTitleWord = (word: string): boolean => TITLES.has(word);
 const isTitleToken = (token: Token): boolean => TITLES.has(token.word);
 
 export const isOrdinaryWord = (word: string): boolean =>

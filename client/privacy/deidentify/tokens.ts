@@ -59,11 +59,6 @@ export function isAllCapitals(raw: string): boolean {
   return raw === raw.toUpperCase() && raw !== raw.toLowerCase();
 }
 
-/** Title case or all capitals: how a name is written. */
-export function isWrittenAsName(raw: string): boolean {
-  return isCapitalised(raw);
-}
-
 const SENTENCE_END = /[.!?:;\n•·]|^\s*[-–—*]\s/u;
 
 /**
