@@ -60,7 +60,7 @@ function evaluate(parsedSet: readonly ParsedMessage[], options: () => AssemblyOp
     recall: tally(), precision: tally(), misses: [], falseHits: [],
   };
   for (const parsed of parsedSet) {
-    const { messages, redactions } = assemble(parsed, options());
+    const { messages, redactions } = assemble(parsed, { memo: null, ...options() });
     const output = messages[0]!.content;
     const replacements = alignReplacements(parsed.text, output, redactions);
     const replaced = new Uint8Array(parsed.text.length);
@@ -172,12 +172,12 @@ const loadedRecogniser = async () => {
   return fresh;
 };
 // Warm the engine's expressions and the library's lexicon first.
-timePerMessage(() => ({ recogniser }), 3);
+timePerMessage(() => ({ recogniser, memo: null }), 3);
 const fresh: ReturnType<typeof createPersonRecogniser>[] = [];
 for (let i = 0; i < parsedSet.length * 10; i += 1) fresh.push(await loadedRecogniser());
 let next = 0;
-const cold = timePerMessage(() => ({ recogniser: fresh[next++]! }), 10);
-const coldNoRecogniser = timePerMessage(() => ({}), 10);
+const cold = timePerMessage(() => ({ recogniser: fresh[next++]!, memo: null }), 10);
+const coldNoRecogniser = timePerMessage(() => ({ memo: null }), 10);
 // A memo per conversation, as each conversation keeps one; here each message is one.
 const memos = new Map(parsedSet.map((p) => [p.text, createDetectionMemo()]));
 let turn = 0;

@@ -60,7 +60,7 @@ export function assembleChatPrompt(
   const redactionProfile = promptProfileFor(profile, options.experience ?? null);
   const { messages: sent, redactions, unregisteredPeople } = deidentifyForProfile(messages, redactionProfile, participants, {
     recogniser: options.recogniser ?? null,
-    memo: options.memo ?? null,
+    memo: options.memo,
   });
   return { messages: sent, redactions, unregisteredPeople, trimReport };
 }

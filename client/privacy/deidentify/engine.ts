@@ -3,7 +3,7 @@
 // replies are read back through that table.
 import { redactsNicknames, type EditionProfile } from '../../frame/edition.ts';
 import { detectIdentifying } from './detect.ts';
-import { recall } from './memo.ts';
+import { createDetectionMemo, recall } from './memo.ts';
 import { buildNameIndex, participantOfOriginal, type NameIndex } from './names.ts';
 import { replaceParticipant, replaceThroughMemory, resetCounters, startRun, type RedactionRun } from './run.ts';
 import type { Detection } from './scan.ts';
@@ -28,9 +28,14 @@ function prepare(options: DeidentifyOptions): Engine {
   return { names, options, signature };
 }
 
+// Without a memo of its own a caller shares this one: a conversation's turns are read once
+// however many replies are assembled from them.
+const sharedMemo = createDetectionMemo();
+
 function detect(engine: Engine, text: string): readonly Detection[] {
   const run = () => detectIdentifying(text, engine.names, engine.options.recogniser ?? null);
-  return engine.options.memo ? recall(engine.options.memo, engine.signature, text, run) : run();
+  const memo = engine.options.memo === undefined ? sharedMemo : engine.options.memo;
+  return memo ? recall(memo, engine.signature, text, run) : run();
 }
 
 function rewrite(engine: Engine, run: RedactionRun, text: string, people: UnregisteredPerson[]): string {

@@ -77,7 +77,10 @@ export interface DeidentifyOptions {
   redactNicknames: boolean;
   /** Names of people who are no participant, beyond what the cue words find. */
   recogniser?: PersonRecogniser | null;
-  /** What was found in each text, kept across requests so an unchanged turn is read once. */
+  /**
+   * What was found in each text, kept across requests so an unchanged turn is read once; absent,
+   * a memo shared by all callers; null, none (every text read afresh).
+   */
   memo?: DetectionMemo | null;
 }
 
