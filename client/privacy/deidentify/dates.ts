@@ -8,17 +8,20 @@ import { isMeasurement } from './measures.ts';
 
 const NUMERIC_DATE = new RegExp(identifierPatterns[1]!.source, 'g');
 
+// Full names first; a full stop belongs only to an abbreviation ("Sep."), never to a full name
+// that ends a sentence ("el 8 de junio.").
 const MONTH =
-  '(?:january|february|march|april|may|june|july|august|september|october|november|december|' +
-  'jan|feb|mar|apr|jun|jul|aug|sept|sep|oct|nov|dec|' +
-  'januar|jänner|februar|märz|maerz|mai|juni|juli|oktober|dezember|okt|dez|mrz|' +
-  'janvier|février|fevrier|mars|avril|juin|juillet|août|aout|septembre|octobre|novembre|décembre|decembre|janv|févr|fevr|avr|juil|déc|' +
-  'enero|febrero|marzo|abril|mayo|junio|julio|agosto|septiembre|setiembre|octubre|noviembre|diciembre|ene|abr|ago|dic)\\.?';
+  '(?:(?:january|february|march|april|may|june|july|august|september|october|november|december|' +
+  'januar|jänner|februar|märz|maerz|mai|juni|juli|oktober|dezember|' +
+  'janvier|février|fevrier|mars|avril|juin|juillet|août|aout|septembre|octobre|novembre|décembre|decembre|' +
+  'enero|febrero|marzo|abril|mayo|junio|julio|agosto|septiembre|setiembre|octubre|noviembre|diciembre)(?![\\p{L}])' +
+  '|(?:jan|feb|mar|apr|jun|jul|aug|sept|sep|oct|nov|dec|okt|dez|mrz|janv|févr|fevr|avr|juil|déc|ene|abr|ago|dic)\\.?)';
 const WEEKDAY =
-  '(?:monday|tuesday|wednesday|thursday|friday|saturday|sunday|mon|tue|tues|wed|thu|thur|thurs|fri|sat|sun|' +
+  '(?:(?:monday|tuesday|wednesday|thursday|friday|saturday|sunday|' +
   'montag|dienstag|mittwoch|donnerstag|freitag|samstag|sonnabend|sonntag|' +
   'lundi|mardi|mercredi|jeudi|vendredi|samedi|dimanche|' +
-  'lunes|martes|miércoles|miercoles|jueves|viernes|sábado|sabado|domingo)\\.?';
+  'lunes|martes|miércoles|miercoles|jueves|viernes|sábado|sabado|domingo)(?![\\p{L}])' +
+  '|(?:mon|tue|tues|wed|thu|thur|thurs|fri|sat|sun)\\.?)';
 const DAY = '(?:[12]\\d|3[01]|0?[1-9])(?:st|nd|rd|th|er|\\.|º|°)?';
 const YEAR = '(?:1[89]\\d\\d|20\\d\\d|\\d{2}(?![\\d]))';
 const SPACE = '[\\s\\u00a0]+';

@@ -13,6 +13,8 @@ describe('dates with month names and weekdays, in four languages', () => {
     ['on May 9, 2024 and in March 2024', 'on [DATE_1] and in [DATE_2]'],
     ['hospitalisé du 2 au 9 mars 2024', 'hospitalisé du [DATE_1]'],
     ['stent el 2023/11/02. Fäden ex am 25.04.', 'stent el [DATE_1]. Fäden ex am [DATE_2]'],
+    // The full stop of an abbreviation goes with it; the one ending a sentence stays.
+    ['DOB 7 Sep. 1988, intervenida el 8 de junio. Enoxaparina', 'DOB [DATE_1], intervenida el [DATE_2]. Enoxaparina'],
   ])('%s', (text, out) => expect(run(text)).toBe(out));
 
   it.each([
