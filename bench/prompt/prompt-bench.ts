@@ -6,6 +6,7 @@ import type { PromptPersona } from '../../client/conversation/prompt/persona-pre
 import type { Turn } from '../../client/model/turn.ts';
 import type { RedactionEntry } from '../../client/privacy/deidentify.ts';
 import { rovoraProfile, type EditionProfile } from '../../client/frame/edition.ts';
+import { createDetectionMemo, createPersonRecogniser } from '../../client/privacy/deidentify.ts';
 import { seeded } from '../support/seeded.ts';
 
 
@@ -119,13 +120,40 @@ for (const [label, turns, profile] of [
   ['201 turns, doctor budget 24000', headline, rovoraProfile],
   ...[51, 101, 201, 401, 801].map((n) => [`${n} turns, no budget limit`, branch(n), unlimited] as const),
 ] as const) {
-  const result = assembleChatPrompt(turns, turns.at(-1)!.id, profile, participants, persona);
+  // Nothing kept between runs: every turn is read afresh, as on the first reply of a conversation.
+  const result = assembleChatPrompt(turns, turns.at(-1)!.id, profile, participants, persona, { memo: null });
   const runs = turns.length > 400 ? 60 : 200;
-  const { median: m, p90 } = timeRuns(runs, () => void assembleChatPrompt(turns, turns.at(-1)!.id, profile, participants, persona));
+  const { median: m, p90 } = timeRuns(runs, () => void assembleChatPrompt(turns, turns.at(-1)!.id, profile, participants, persona, { memo: null }));
   say(
     `| ${label} | ${result.trimReport.estimatedTokensSent} | ${result.redactions.length} | ${result.trimReport.droppedMessages.length} dropped | ${fixed(m)} | ${fixed(p90)} | ${fixed((m * 1000) / turns.length, 1)} |`,
   );
 }
+say();
+
+// With the recogniser loaded and one memo for the conversation, as a reply is assembled: every
+// turn but the newest was read when an earlier reply was assembled.
+const recogniser = createPersonRecogniser();
+await recogniser.load();
+const memo = createDetectionMemo();
+const tools = { recogniser, memo };
+const firstStart = performance.now();
+assembleChatPrompt(headline, headline.at(-1)!.id, rovoraProfile, participants, persona, tools);
+const first = performance.now() - firstStart;
+// Again with nothing kept but the library warm: what the first reply of a later conversation costs.
+const again = createPersonRecogniser();
+await again.load();
+const againStart = performance.now();
+assembleChatPrompt(headline, headline.at(-1)!.id, rovoraProfile, participants, persona, { recogniser: again, memo: createDetectionMemo() });
+const firstWarm = performance.now() - againStart;
+const kept = timeRuns(200, () => void assembleChatPrompt(headline, headline.at(-1)!.id, rovoraProfile, participants, persona, tools));
+say('With the recogniser loaded and what was found kept per turn text (one memo for the conversation):');
+say();
+say('| branch | first assembly ms, nothing kept (the library\'s first call; a later conversation) | median ms, turns seen before | p90 ms |');
+say('|---|---|---|---|');
+say(`| 201 turns, doctor budget 24000 | ${fixed(first)}; ${fixed(firstWarm)} | ${fixed(kept.median)} | ${fixed(kept.p90)} |`);
+// A caller that passes nothing gets the cue words and the memo every caller shares.
+const plain = timeRuns(200, () => void assembleChatPrompt(headline, headline.at(-1)!.id, rovoraProfile, participants, persona));
+say(`| same, no recogniser passed (cue words; the shared memo) | – | ${fixed(plain.median)} | ${fixed(plain.p90)} |`);
 say();
 
 // --- parseReplyText while streaming ---------------------------------------------------------------

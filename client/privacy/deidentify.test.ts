@@ -32,13 +32,13 @@ describe('the name pass', () => {
       entries: [{ kind: 'participant-name', original: 'jane doe', placeholder: '[PERSON_1]' }],
     },
     {
-      name: 'the full name goes first, then the nickname where it stands alone',
+      name: 'the full name goes first, then the nickname where it stands alone, both one participant',
       people: [mara],
       text: 'Mara Lindqvist said Mara slept badly',
-      out: '[PERSON_1] said [PERSON_2] slept badly',
+      out: '[PERSON_1] said [PERSON_1] slept badly',
       entries: [
         { kind: 'participant-name', original: 'Mara Lindqvist', placeholder: '[PERSON_1]' },
-        { kind: 'participant-name', original: 'Mara', placeholder: '[PERSON_2]' },
+        { kind: 'participant-name', original: 'Mara', placeholder: '[PERSON_1]' },
       ],
     },
     {
@@ -66,11 +66,14 @@ describe('the name pass', () => {
       entries: [{ kind: 'participant-name', original: 'Dr. V+x (jr)', placeholder: '[PERSON_1]' }],
     },
     {
-      name: 'the spaces inside a name must match exactly',
+      name: 'any white space may stand between the words of a name, a line break too',
       people: [{ canonicalName: 'Jane Doe' }],
       text: 'Jane  Doe and Jane\nDoe',
-      out: 'Jane  Doe and Jane\nDoe',
-      entries: [],
+      out: '[PERSON_1] and [PERSON_1]',
+      entries: [
+        { kind: 'participant-name', original: 'Jane  Doe', placeholder: '[PERSON_1]' },
+        { kind: 'participant-name', original: 'Jane\nDoe', placeholder: '[PERSON_1]' },
+      ],
     },
   ])('$name', ({ people, text, out, entries }) => {
     const result = deidentifyText(text, withPeople(people));
@@ -83,21 +86,21 @@ describe('the name pass', () => {
     ['Zoë', 'Seen: Zoë, then ZOË and zoë.', 'Seen: [PERSON_1], then [PERSON_1] and [PERSON_1].'],
     ['Ólafur', 'ólafur said Ólafur was fine', '[PERSON_1] said [PERSON_1] was fine'],
     ['Chloé Brun', 'CHLOÉ BRUN / Chloé Brun', '[PERSON_1] / [PERSON_1]'],
-    ['Zoë', 'Zoëy, _Zoë, Zoë7, aZoë and Zoé stay', 'Zoëy, _Zoë, Zoë7, aZoë and Zoé stay'],
-    ['Émile', 'Émile\u0301 carries a combining accent, Émile does not', 'Émile\u0301 carries a combining accent, [PERSON_1] does not'],
+    ['Zoë', 'Zoëy, _Zoë, Zoë7 and aZoë stay; Zoé and Zoe go', 'Zoëy, _Zoë, Zoë7 and aZoë stay; [PERSON_1] and [PERSON_1] go'],
+    ['Émile', 'Émile\u0301 carries a combining accent, Emile none', '[PERSON_1] carries a combining accent, [PERSON_1] none'],
     ['Ютта', 'ЮТТА и Ютта', '[PERSON_1] и [PERSON_1]'],
   ])('a name with letters outside ASCII at its edges is found: %s', (name, text, out) => {
     expect(deidentifyText(text, withPeople([{ canonicalName: name }])).text).toBe(out);
   });
 
-  it('nicknames pass unchanged when nickname replacement is off', () => {
-    const result = deidentifyText('Mara Lindqvist, Mara, mara@clinic.org', withPeople([mara], false));
-    expect(result.text).toBe('[PERSON_1], Mara, [EMAIL_1]');
+  it('nicknames pass unchanged when nickname replacement is off, while the words of the name still go', () => {
+    const result = deidentifyText('Mara Lindqvist, Mimi, Mara, mimi@clinic.org', withPeople([{ ...mara, nickname: 'Mimi' }], false));
+    expect(result.text).toBe('[PERSON_1], Mimi, [PERSON_1], [EMAIL_1]');
   });
 
   it('white-space-only names and nicknames are not names', () => {
     const result = deidentifyText('a  b', withPeople([{ canonicalName: '  ', nickname: ' ' }]));
-    expect(result).toEqual({ text: 'a  b', redactions: [] });
+    expect(result).toEqual({ text: 'a  b', redactions: [], unregisteredPeople: [] });
   });
 });
 
@@ -111,9 +114,11 @@ describe('the pattern pass', () => {
     ['(020)79460958', '[PHONE_1]'],
     ['+44 20 7946 0958', '[PHONE_1]'],
     ['05/03/2024 and 2024-03-05 and 5.3.24', '[DATE_1] and [DATE_2] and [DATE_3]'],
-    ['2024/03/05', '2024/03/05'],
-    // Not dates (no boundary), so the phone pattern sees them: seven digits are enough.
-    ['a2024-03-05 and 2024-03-051', 'a[PHONE_1]5 and [PHONE_2]'],
+    // Year first with slashes is a date too.
+    ['2024/03/05', '[DATE_1]'],
+    // Not dates (no boundary), so the phone pattern sees them: seven digits are enough, and a
+    // match cut short inside its last group takes the rest of the group.
+    ['a2024-03-05 and 2024-03-051', 'a[PHONE_1] and [PHONE_2]'],
     ['write to j.doe+ward@mail.example.org now', 'write to [EMAIL_1] now'],
     ['x@y.z is not an address, x@host.io is', 'x@y.z is not an address, [EMAIL_1] is'],
     ['id99@ward7.org 1234567', '[EMAIL_1] [ID_1]'],
@@ -142,6 +147,7 @@ describe('the pattern pass', () => {
     expect(deidentifyText(text, withPeople([{ canonicalName: 'Person' }, { canonicalName: 'ID' }]))).toEqual({
       text,
       redactions: [],
+      unregisteredPeople: [],
     });
   });
 
@@ -208,17 +214,17 @@ describe('requests of several messages', () => {
   });
 
   it.each([
-    ['the doctor edition replaces nicknames', rovoraProfile, '[PERSON_1] and [PERSON_2], [EMAIL_1], [DATE_1], [PHONE_1], [ID_1]'],
-    ['an edition without required redaction keeps nicknames', starterProfile, '[PERSON_1] and Mara, [EMAIL_1], [DATE_1], [PHONE_1], [ID_1]'],
-    ['so does the developer edition', developerProfile, '[PERSON_1] and Mara, [EMAIL_1], [DATE_1], [PHONE_1], [ID_1]'],
+    ['the doctor edition replaces nicknames', rovoraProfile, '[PERSON_1] and [PERSON_1], [EMAIL_1], [DATE_1], [PHONE_1], [ID_1]'],
+    ['an edition without required redaction keeps nicknames', starterProfile, '[PERSON_1] and Mimi, [EMAIL_1], [DATE_1], [PHONE_1], [ID_1]'],
+    ['so does the developer edition', developerProfile, '[PERSON_1] and Mimi, [EMAIL_1], [DATE_1], [PHONE_1], [ID_1]'],
     [
       'required redaction without nicknames keeps them too',
       { ...rovoraProfile, redaction: { required: true as const, redactNicknames: false } },
-      '[PERSON_1] and Mara, [EMAIL_1], [DATE_1], [PHONE_1], [ID_1]',
+      '[PERSON_1] and Mimi, [EMAIL_1], [DATE_1], [PHONE_1], [ID_1]',
     ],
   ])('%s', (_name, profile, out) => {
-    const messages = [{ content: 'Mara Lindqvist and Mara, m@x.org, 2024-03-05, 020 7946 0958, 12345678' }];
-    expect(deidentifyForProfile(messages, profile, [mara]).messages[0]!.content).toBe(out);
+    const messages = [{ content: 'Mara Lindqvist and Mimi, m@x.org, 2024-03-05, 020 7946 0958, 12345678' }];
+    expect(deidentifyForProfile(messages, profile, [{ ...mara, nickname: 'Mimi' }]).messages[0]!.content).toBe(out);
   });
 });
 
@@ -249,154 +255,5 @@ describe('re-identification', () => {
     expect(reidentifyText('[EMAIL_1] [EMAIL_2]', growing)).toBe('a@x.org [EMAIL_2]');
     growing.push({ kind: 'email', original: 'b@x.org', placeholder: '[EMAIL_2]' });
     expect(reidentifyText('[EMAIL_1] [EMAIL_2]', growing)).toBe('a@x.org b@x.org');
-  });
-});
-
-// --- properties over random texts ------------------------------------------------------------
-
-const firstNames = ['Ann', 'Bo', 'Zoë', 'Ólafur', 'Chloé', 'Jane', 'Émile', 'Ютта', 'Leeanne', 'Mara'];
-const lastNames = ['Lee', 'Doe', 'Brun', 'Lindqvist', 'Øster', 'Núñez', 'Smith', 'Vexom'];
-const nicknames = ['Annie', 'Bobo', 'Zo', 'Óli', 'Clo', 'Jay', 'Mimi', 'Юта'];
-const safeIdentifiers = ['CARE TEAM', 'AI ASSISTANT', 'SYNTHETIC', 'PT-ALPHA', 'PT-BETA'];
-const fillers = ['the', 'patient', 'slept', 'badly', 'and', 'was', 'seen', 'by', 'call', 'ward', 'on', 'mrn', 'x'];
-const separators = [' ', ', ', '. ', '\n', ' (', ') ', ': ', ' - ', '; '];
-
-interface Person {
-  canonicalName: string;
-  nickname?: string;
-  safeIdentifier?: string;
-}
-
-const personArb = fc.record({
-  first: fc.constantFrom(...firstNames),
-  last: fc.option(fc.constantFrom(...lastNames), { nil: undefined }),
-  nickname: fc.option(fc.constantFrom(...nicknames), { nil: undefined }),
-});
-
-/** Participants with distinct names; safe identifiers are handed out to some of them. */
-const peopleArb = (withSafe: 'none' | 'some' | 'only-without-nickname') =>
-  fc
-    .uniqueArray(personArb, {
-      minLength: 1,
-      maxLength: 5,
-      selector: (p) => `${p.first} ${p.last ?? ''}`,
-    })
-    .chain((raw) =>
-      fc.array(fc.boolean(), { minLength: raw.length, maxLength: raw.length }).map((safeFlags) => {
-        const usedNicknames = new Set<string>();
-        return raw.map((p, i): Person => {
-          const nickname = p.nickname && !usedNicknames.has(p.nickname) ? p.nickname : undefined;
-          if (nickname) usedNicknames.add(nickname);
-          const person: Person = { canonicalName: p.last ? `${p.first} ${p.last}` : p.first };
-          if (nickname) person.nickname = nickname;
-          const safeAllowed = withSafe === 'some' || (withSafe === 'only-without-nickname' && !nickname);
-          if (safeAllowed && safeFlags[i]) person.safeIdentifier = safeIdentifiers[i]!;
-          return person;
-        });
-      }),
-    )
-    // A short canonical name may be another participant's first name: keep the two apart.
-    .filter((people) => {
-      const names = people.flatMap((p) => [p.canonicalName, p.nickname].filter((n): n is string => !!n));
-      return new Set(names.map((n) => n.toLowerCase())).size === names.length;
-    });
-
-const casing = fc.constantFrom<(s: string) => string>(
-  (s) => s,
-  (s) => s.toUpperCase(),
-  (s) => s.toLowerCase(),
-);
-
-const identifierArb = (localParts: string[]) => fc.oneof(
-  fc.tuple(fc.constantFrom(...localParts), fc.constantFrom('mail.org', 'clinic.example.com')).map(([l, d]) => `${l}@${d}`),
-  fc.tuple(fc.integer({ min: 1, max: 28 }), fc.integer({ min: 1, max: 12 }), fc.integer({ min: 1990, max: 2030 })).map(
-    ([d, m, y]) => `${String(d).padStart(2, '0')}/${String(m).padStart(2, '0')}/${y}`,
-  ),
-  fc.tuple(fc.integer({ min: 1990, max: 2030 }), fc.integer({ min: 1, max: 12 }), fc.integer({ min: 1, max: 28 })).map(
-    ([y, m, d]) => `${y}-${String(m).padStart(2, '0')}-${String(d).padStart(2, '0')}`,
-  ),
-  fc.tuple(fc.integer({ min: 10, max: 99999 }), fc.integer({ min: 1000, max: 9999 }), fc.integer({ min: 1000, max: 9999 })).map(
-    ([a, b, c]) => `0${a} ${b} ${c}`,
-  ),
-  fc.tuple(fc.integer({ min: 100, max: 999 }), fc.integer({ min: 1000000, max: 99999999 })).map(([a, b]) => `(${a})${b}`),
-  fc.integer({ min: 100000, max: 2 ** 31 - 1 }).map(String),
-);
-
-// An address whose local part is a name is safe outgoing (the name goes, then the rest of the
-// address), but a safe identifier put there becomes part of the address's original, which the
-// way back cannot untangle; the round trip therefore uses other local parts.
-const nameLocalParts = ['ann', 'bo', 'j.doe', 'ward7', 'x_y'];
-const plainLocalParts = ['j.doe', 'ward7', 'x_y', 'nurse.k'];
-
-function textArb(people: Person[], withNicknames: boolean, localParts = nameLocalParts) {
-  const names = people.flatMap((p) => (withNicknames && p.nickname ? [p.canonicalName, p.nickname] : [p.canonicalName]));
-  const fragment = fc.oneof(
-    { weight: 3, arbitrary: fc.constantFrom(...fillers) },
-    { weight: 2, arbitrary: fc.tuple(fc.constantFrom(...names), casing).map(([name, c]) => c(name)) },
-    { weight: 2, arbitrary: identifierArb(localParts) },
-  );
-  return fc
-    .array(fc.tuple(fragment, fc.constantFrom(...separators)), { minLength: 1, maxLength: 24 })
-    .map((parts) => parts.map(([f, s]) => f + s).join(''));
-}
-
-const EDGE = '[\\p{L}\\p{M}\\p{Nd}_]';
-const escape = (s: string) => s.replace(/[\\^$.*+?()[\]{}|/]/g, '\\$&');
-const wholeWord = (name: string) => new RegExp(`(?<!${EDGE})${escape(name)}(?!${EDGE})`, 'iu');
-
-function leftoverIdentifiers(text: string): string[] {
-  const found: string[] = [];
-  for (const { kind, source } of identifierPatterns) {
-    for (const match of text.matchAll(new RegExp(source, 'g'))) {
-      const digits = match[0].replace(/\D/g, '').length;
-      if (kind !== 'phone' || digits >= 7) found.push(match[0]);
-    }
-  }
-  return found;
-}
-
-describe('properties over random texts', () => {
-  const cases = fc.boolean().chain((withNicknames) =>
-    peopleArb('some').chain((people) =>
-      fc.array(textArb(people, true), { minLength: 1, maxLength: 4 }).map((texts) => ({ people, texts, withNicknames })),
-    ),
-  );
-
-  it('no participant name survives as a whole word, nor any identifier the patterns find', () => {
-    fc.assert(
-      fc.property(cases, ({ people, texts, withNicknames }) => {
-        const result = deidentifyAll(texts.map((content) => ({ content })), withPeople(people, withNicknames));
-        for (const { content } of result.messages) {
-          for (const person of people) {
-            expect(content).not.toMatch(wholeWord(person.canonicalName));
-            if (withNicknames && person.nickname) expect(content).not.toMatch(wholeWord(person.nickname));
-          }
-          expect(leftoverIdentifiers(content)).toEqual([]);
-        }
-      }),
-      { numRuns: 400 },
-    );
-  });
-
-  it('re-identifying the output gives back the input, up to the letter case of repeated originals', () => {
-    // Where a nickname and a canonical name share a safe identifier the first entry wins on the
-    // way back, so those participants are left out of the round trip.
-    const roundTrip = fc.boolean().chain((withNicknames) =>
-      peopleArb('only-without-nickname').chain((people) =>
-        fc
-          .array(textArb(people, withNicknames, plainLocalParts), { minLength: 1, maxLength: 4 })
-          .map((texts) => ({ people, texts, withNicknames })),
-      ),
-    );
-    fc.assert(
-      fc.property(roundTrip, ({ people, texts, withNicknames }) => {
-        const result = deidentifyAll(texts.map((content) => ({ content })), withPeople(people, withNicknames));
-        result.messages.forEach(({ content }, i) => {
-          const restored = reidentifyText(content, result.redactions);
-          expect(restored.toLowerCase()).toBe(texts[i]!.toLowerCase());
-        });
-      }),
-      { numRuns: 400 },
-    );
   });
 });

@@ -4,7 +4,9 @@ import type { Turn } from '../../model/turn.ts';
 import type { ChatMessage } from '../stream/types.ts';
 import type { EditionProfile, ExperienceMode } from '../../frame/edition.ts';
 import { promptProfileFor, promptTokenBudget } from '../../frame/edition.ts';
-import { deidentifyForProfile, type RedactionEntry, type RedactionParticipant } from '../../privacy/deidentify.ts';
+import {
+  deidentifyForProfile, type DeidentifyTools, type RedactionEntry, type RedactionParticipant, type UnregisteredPerson,
+} from '../../privacy/deidentify.ts';
 import { buildBranchMessages, estimateTokens, type TrimReport } from './budget.ts';
 import { personaPreamble, type PromptPersona } from './persona-preamble.ts';
 
@@ -13,10 +15,12 @@ export interface AssembledPrompt {
   messages: ChatMessage[];
   /** Held for the life of the reply, to turn placeholders back into what they replaced. */
   redactions: RedactionEntry[];
+  /** People replaced who are no participant, for the surface to offer registering. */
+  unregisteredPeople: UnregisteredPerson[];
   trimReport: TrimReport;
 }
 
-export interface AssemblyOptions {
+export interface AssemblyOptions extends DeidentifyTools {
   /** The active experience: the doctor experience always replaces nicknames too. */
   experience?: ExperienceMode | null;
 }
@@ -54,6 +58,9 @@ export function assembleChatPrompt(
   }
 
   const redactionProfile = promptProfileFor(profile, options.experience ?? null);
-  const { messages: sent, redactions } = deidentifyForProfile(messages, redactionProfile, participants);
-  return { messages: sent, redactions, trimReport };
+  const { messages: sent, redactions, unregisteredPeople } = deidentifyForProfile(messages, redactionProfile, participants, {
+    recogniser: options.recogniser ?? null,
+    memo: options.memo,
+  });
+  return { messages: sent, redactions, unregisteredPeople, trimReport };
 }

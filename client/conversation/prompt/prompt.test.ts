@@ -219,13 +219,13 @@ describe('assembling a reply prompt', () => {
     expect(trimReport.estimatedTokensSent).toBe(messageCost({ content: 'earlier' }));
   });
 
-  const mara = { canonicalName: 'Mara Lindqvist', nickname: 'Mara' };
+  const mara = { canonicalName: 'Mara Lindqvist', nickname: 'Mimi' };
   const history = chain(
     turn('u1', [
       { id: 'b1', type: 'text', text: 'Mara Lindqvist, ward7@clinic.org, says ' },
       { id: 'b2', type: 'mention', participantId: 'participant-patient-1' },
     ]),
-    reply('a1', 'Noted for Mara.'),
+    reply('a1', 'Noted for Mimi.'),
     turn('u2', 'Call Mara Lindqvist on 020 7946 0958.'),
   );
 
@@ -234,23 +234,24 @@ describe('assembling a reply prompt', () => {
     const { messages, redactions } = assembleChatPrompt(history, 'u2', rovoraProfile, [mara], chosen);
     expect(messages.map((m) => m.content)).toEqual([
       '[PERSON_1], [EMAIL_1], says\n@participant-patient-1',
-      'Noted for [PERSON_2].',
+      'Noted for [PERSON_1].',
       `${personaPreamble(persona({ systemPrompt: 'Address [PERSON_1] by name.' }))}\n\nCall [PERSON_1] on [PHONE_1].`,
     ]);
     expect(redactions.map((r) => [r.original, r.placeholder])).toEqual([
-      ['Mara Lindqvist', '[PERSON_1]'],
+      // Addresses of the net are read first, so a name inside one goes with it.
       ['ward7@clinic.org', '[EMAIL_1]'],
-      ['Mara', '[PERSON_2]'],
+      ['Mara Lindqvist', '[PERSON_1]'],
+      ['Mimi', '[PERSON_1]'],
       ['020 7946 0958', '[PHONE_1]'],
     ]);
     expect(messages.map((m) => m.turnId)).toEqual(['u1', 'a1', 'u2']);
   });
 
   it.each([
-    ['the doctor edition replaces nicknames', rovoraProfile, null, 'Noted for [PERSON_2].'],
-    ['an edition without required redaction keeps them', starterProfile, null, 'Noted for Mara.'],
-    ['the doctor experience forces them out in any edition', starterProfile, 'rovora' as const, 'Noted for [PERSON_2].'],
-    ['another experience keeps the edition rule', starterProfile, 'developer' as const, 'Noted for Mara.'],
+    ['the doctor edition replaces nicknames', rovoraProfile, null, 'Noted for [PERSON_1].'],
+    ['an edition without required redaction keeps them', starterProfile, null, 'Noted for Mimi.'],
+    ['the doctor experience forces them out in any edition', starterProfile, 'rovora' as const, 'Noted for [PERSON_1].'],
+    ['another experience keeps the edition rule', starterProfile, 'developer' as const, 'Noted for Mimi.'],
   ])('%s', (_name, profile, experience, text) => {
     const { messages } = assembleChatPrompt(history, 'u2', profile, [mara], null, { experience });
     expect(messages[1]!.content).toBe(text);
