@@ -16,6 +16,7 @@ import { pageTimers } from './save-scheduler.ts';
 import type { StartState } from './startup.ts';
 import { resolveActiveBoard, resolveActiveConversation } from './startup.ts';
 import type { GroupingMode, LibraryChrome, VerevuruzItem, Workspace } from '../model/workspace.ts';
+import type { Participant } from '../model/participant.ts';
 import { isLibraryBoard, libraryBoardDisplayName } from './workspace.ts';
 import { DEFAULT_CONVERSATION_ID, LIBRARY_HOME_ID, isTemporaryConversation } from '../model/workspace-ids.ts';
 import { isTemporaryWorkspace } from '../model/workspace.ts';
@@ -100,6 +101,8 @@ export interface BoardStore {
   reorderLibraryBoards(boardId: string, toIndex: number): void;
   setLibraryChrome(boardId: string, chrome: LibraryChrome): void;
   createConversation(): Workspace;
+  /** Replaces the people of a workspace; every later prompt of the conversation reads them. */
+  setParticipants(workspaceId: string, participants: readonly Participant[]): void;
   /**
    * False when refused: the temporary or the built-in sample conversation, another deletion under
    * way, the only conversation left, or one whose reply is running.
@@ -270,6 +273,12 @@ export function createBoardStore(start: StartState, deps: BoardStoreDeps): Board
       const { workspaces, conversation } = createConversationRecord(state.workspaces, deps.now());
       commit({ workspaces });
       return conversation;
+    },
+
+    setParticipants(workspaceId, participants) {
+      if (!state.workspaces.some((workspace) => workspace.id === workspaceId)) return;
+      const list = participants.map((participant) => ({ ...participant, workspaceId }));
+      commit({ workspaces: state.workspaces.map((workspace) => (workspace.id === workspaceId ? { ...workspace, participants: list } : workspace)) });
     },
 
     deleteConversation(id) {

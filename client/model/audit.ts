@@ -14,7 +14,8 @@ export type AuditAction =
   | 'approval-decided'
   | 'evidence-opened'
   | 'nickname-set'
-  | 'nickname-cleared';
+  | 'nickname-cleared'
+  | 'participants-changed';
 
 export interface AuditEvent {
   id: string;

@@ -190,11 +190,28 @@ export function nicknameEvent(
   );
 }
 
+/** Which people of a workspace a clinician's edit added, removed or changed, by id. */
+export interface ParticipantChanges {
+  added: string[];
+  removed: string[];
+  changed: string[];
+}
+
+/**
+ * Recorded when a clinician changes who a conversation is about or with. Only ids are recorded:
+ * the names live in the workspace record, and a nickname change has its own event.
+ */
+export function participantsChangedEvent(base: EventBase & { uuid: string; changes: ParticipantChanges }): AuditEvent {
+  const { added, removed, changed } = base.changes;
+  return event(base, base.uuid, LOCAL_DEVELOPMENT_USER, 'participants-changed', base.workspaceId, { added, removed, changed });
+}
+
 // --- how the conversation chart words the trail --------------------------------------------------
 
 const ACTION_WORDS: Readonly<Record<string, string>> = {
   'nickname-set': 'a nickname was set',
   'nickname-cleared': 'a nickname was cleared',
+  'participants-changed': 'the people of the conversation were changed',
   'approval-decided': 'an approval was decided',
   'evidence-opened': 'evidence was opened',
   'message-retried': 'a message was retried',

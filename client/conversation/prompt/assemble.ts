@@ -20,9 +20,17 @@ export interface AssembledPrompt {
   trimReport: TrimReport;
 }
 
-export interface AssemblyOptions extends DeidentifyTools {
+export interface AssemblyOptions extends Omit<DeidentifyTools, 'keepInClear'> {
   /** The active experience: the doctor experience always replaces nicknames too. */
   experience?: ExperienceMode | null;
+  /** Finds the clinician chose to send as written, in this one message only. */
+  keepInClear?: KeptInClear | null;
+}
+
+export interface KeptInClear {
+  turnId: string;
+  /** Originals of finds that are no participant's name, in any letter case. */
+  originals: readonly string[];
 }
 
 export function assembleChatPrompt(
@@ -58,9 +66,12 @@ export function assembleChatPrompt(
   }
 
   const redactionProfile = promptProfileFor(profile, options.experience ?? null);
+  const kept = options.keepInClear;
+  const keptAt = kept ? messages.findIndex((message) => message.turnId === kept.turnId && message.role === 'user') : -1;
   const { messages: sent, redactions, unregisteredPeople } = deidentifyForProfile(messages, redactionProfile, participants, {
     recogniser: options.recogniser ?? null,
     memo: options.memo,
+    ...(kept && keptAt >= 0 ? { keepInClear: new Map([[keptAt, kept.originals]]) } : {}),
   });
   return { messages: sent, redactions, unregisteredPeople, trimReport };
 }

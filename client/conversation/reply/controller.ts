@@ -17,11 +17,14 @@ import { userTurnBlocks } from '../turns/compose.ts';
 import type { ReplyControllerDeps } from './deps.ts';
 import { isFaultStatus } from './failures.ts';
 import { createConversationMemory, type RunningReply } from './memory.ts';
-import { runReply, type RunContext, type RunOptions } from './reply-run.ts';
+import { promptForReply, promptTurns, runReply, withBoardTurns, type RunContext, type RunOptions } from './reply-run.ts';
 import { createStreamingTextStore } from './streaming-store.ts';
 import { supersedeTurns, type Supersession } from './supersede.ts';
 import { editedBlocks, itemOfTurn, previousTextOf, speaks, userTurnFromItem } from './turn-records.ts';
-import type { RefusalReason, ReplyController, ReplyControllerState, ReplySurfaceHooks, SendOptions } from './types.ts';
+import type { MessagePreview, RefusalReason, ReplyController, ReplyControllerState, ReplySurfaceHooks, SendOptions } from './types.ts';
+
+/** The id of the turn a review before sending assembles; no turn is stored under it. */
+export const PREVIEW_TURN_ID = 'turn-preview';
 
 /** Why a reply a quit or a crash left unfinished shows as stopped. */
 export const INTERRUPTED_REASON = 'The reply was interrupted before it finished.';
@@ -31,6 +34,7 @@ interface PendingSend {
   text: string;
   attachments: readonly MediaRef[];
   modelId: string;
+  keepInClear?: readonly string[];
 }
 
 const ignore = () => undefined;
@@ -226,28 +230,22 @@ export function createReplyController(deps: ReplyControllerDeps): ReplyControlle
     if (trimmed === '' && attachments.length === 0 && !options.dragged) return 'empty';
     if (hooks.isComposerBusy?.(conversationId)) return 'busy';
     if (!options.dragged && hooks.placingTurnId?.(conversationId)) {
-      pendingSends.push({ conversationId, text, attachments, modelId: options.modelId ?? modelOf(conversationId) });
+      pendingSends.push({
+        conversationId,
+        text,
+        attachments,
+        modelId: options.modelId ?? modelOf(conversationId),
+        ...(options.keepInClear ? { keepInClear: options.keepInClear } : {}),
+      });
       hooks.clearComposer?.(conversationId);
       changed();
       return 'queued';
     }
 
     const now = deps.now();
-    const people = participants(conversationId);
     const id = deps.userTurnIds.next(now);
     const modelId = normaliseModelId(options.modelId ?? modelOf(conversationId));
-    const turn: Turn = {
-      id,
-      workspaceId: conversationId,
-      authorId: localActor(people),
-      authorRole: 'patient',
-      parentTurnId: memory.lastTurn.get(conversationId),
-      sequence: memory.sequencer.nextUserSequence(conversationId, itemsOf(conversationId)),
-      lifecycle: board.isTemporary(conversationId) ? 'stored' : 'queued',
-      createdAt: isoTime(now),
-      requestedModelId: modelId,
-      blocks: userTurnBlocks(id, trimmed, people, attachments, () => deps.randomUUID()),
-    };
+    const turn = userTurnOf(conversationId, id, trimmed, attachments, modelId, now, memory.sequencer.nextUserSequence(conversationId, itemsOf(conversationId)));
     hooks.followNewest?.(conversationId, true);
     // The board changes at once; the writes only have to land before the prompt is read.
     const inquiriesSettled =
@@ -257,10 +255,51 @@ export function createReplyController(deps: ReplyControllerDeps): ReplyControlle
     memory.lastTurn.set(conversationId, id);
     const saved = deps.storeFor(conversationId).appendTurn(turn);
     saved.catch(() => board.patchItem(id, { lifecycle: 'failed' }));
-    void start(turn, modelId, { saved, beforePrompt: inquiriesSettled });
+    void start(turn, modelId, { saved, beforePrompt: inquiriesSettled, ...(options.keepInClear ? { keepInClear: options.keepInClear } : {}) });
     hooks.clearComposer?.(conversationId);
     return null;
   }
+
+  function userTurnOf(
+    conversationId: string,
+    id: string,
+    trimmed: string,
+    attachments: readonly MediaRef[],
+    modelId: string,
+    now: number,
+    sequence: number,
+  ): Turn {
+    const people = participants(conversationId);
+    return {
+      id,
+      workspaceId: conversationId,
+      authorId: localActor(people),
+      authorRole: 'patient',
+      parentTurnId: memory.lastTurn.get(conversationId),
+      sequence,
+      lifecycle: board.isTemporary(conversationId) ? 'stored' : 'queued',
+      createdAt: isoTime(now),
+      requestedModelId: modelId,
+      blocks: userTurnBlocks(id, trimmed, people, attachments, () => deps.randomUUID()),
+    };
+  }
+
+  // The turn a send would make, under an id no turn has, answered by the prompt a reply would
+  // assemble; no counter moves and nothing is written.
+  async function previewMessage(conversationId: string, text: string, options: SendOptions = {}): Promise<MessagePreview | null> {
+    openConversation(conversationId);
+    const trimmed = text.trim();
+    const attachments = options.attachments ?? (options.attachment ? [options.attachment] : []);
+    if (trimmed === '' && attachments.length === 0) return null;
+    const modelId = normaliseModelId(options.modelId ?? modelOf(conversationId));
+    const turn = userTurnOf(conversationId, PREVIEW_TURN_ID, trimmed, attachments, modelId, deps.now(), Number.MAX_SAFE_INTEGER);
+    const turns = await promptTurns(deps, conversationId).catch(() => withoutStore(conversationId));
+    const prompt = promptForReply(deps, [...turns, turn], turn, modelId, options.keepInClear);
+    const sent = prompt.messages.findLast((message) => message.turnId === PREVIEW_TURN_ID);
+    return { content: sent?.content ?? '', redactions: prompt.redactions, unregisteredPeople: prompt.unregisteredPeople };
+  }
+
+  const withoutStore = (conversationId: string): Turn[] => withBoardTurns([], itemsOf(conversationId));
 
   function stopReply(conversationId: string) {
     let reply: RunningReply | null = null;
@@ -337,6 +376,7 @@ export function createReplyController(deps: ReplyControllerDeps): ReplyControlle
 
   return {
     sendMessage,
+    previewMessage,
     stopReply,
     retryMessage,
     editAndResend,
@@ -350,7 +390,11 @@ export function createReplyController(deps: ReplyControllerDeps): ReplyControlle
       if (at < 0) return;
       const [next] = pendingSends.splice(at, 1);
       changed();
-      void sendMessage(conversationId, next!.text, { attachments: next!.attachments, modelId: next!.modelId });
+      void sendMessage(conversationId, next!.text, {
+        attachments: next!.attachments,
+        modelId: next!.modelId,
+        ...(next!.keepInClear ? { keepInClear: next!.keepInClear } : {}),
+      });
     },
     openConversation,
     forgetConversation(conversationId) {

@@ -45,6 +45,34 @@ export interface RunOptions {
   saved?: Promise<unknown>;
   /** Writes the prompt must see (superseded turns, settled inquiries); their failure is ignored. */
   beforePrompt?: Promise<unknown>;
+  /** Finds the clinician chose to send as written in this message (see `SendOptions`). */
+  keepInClear?: readonly string[];
+}
+
+/** The turns a prompt is built from: what the store holds and what the board shows beyond it. */
+export async function promptTurns(deps: ReplyControllerDeps, conversationId: string): Promise<Turn[]> {
+  const { turns: storedTurns } = await deps.storeFor(conversationId).loadWorkspace(conversationId);
+  return withBoardTurns(storedTurns, deps.board.items().filter((item) => item.workspaceId === conversationId));
+}
+
+/**
+ * The prompt that answers a user turn. The participants are read from the workspace record at
+ * this moment, so a change to them counts from the next reply on; a review before sending
+ * assembles through here too, so that it shows what the send will.
+ */
+export function promptForReply(
+  deps: ReplyControllerDeps,
+  turns: readonly Turn[],
+  userTurn: Turn,
+  modelId: string,
+  keepInClear: readonly string[] | undefined,
+): ReturnType<typeof assembleChatPrompt> {
+  const participants = redactionParticipants(participantsOf(deps.board.workspace(userTurn.workspaceId)));
+  const persona = choosePersona(deps.personas, modelId);
+  return assembleChatPrompt(turns, userTurn.id, deps.profile, participants, persona, {
+    experience: deps.experience(),
+    ...(keepInClear && keepInClear.length > 0 ? { keepInClear: { turnId: userTurn.id, originals: keepInClear } } : {}),
+  });
 }
 
 const ignore = () => undefined;
@@ -84,7 +112,6 @@ function finalGeneration(outcome: ChatOutcome, startedAt: string, completedAt: s
 export function runReply(context: RunContext, userTurn: Turn, modelId: string, options: RunOptions = {}): Promise<void> {
   const { deps, memory } = context;
   const conversationId = userTurn.workspaceId;
-  const persona = choosePersona(deps.personas, modelId);
   const store = deps.storeFor(conversationId);
   const epoch = deps.board.isTemporary(conversationId) ? deps.temporary.epoch() : null;
   const abandoned = () => epoch !== null && !deps.temporary.isCurrent(epoch);
@@ -171,14 +198,12 @@ export function runReply(context: RunContext, userTurn: Turn, modelId: string, o
     });
     try {
       await options.beforePrompt?.catch(ignore);
-      const { turns: storedTurns } = await store.loadWorkspace(conversationId);
+      const turns = await promptTurns(deps, conversationId);
       if (abandoned()) return;
-      const turns = withBoardTurns(storedTurns, deps.board.items().filter((item) => item.workspaceId === conversationId));
       if (context.cancelledTurns.has(userTurn.id)) return await stopBeforeRequest(true);
 
-      const participants = redactionParticipants(participantsOf(deps.board.workspace(conversationId)));
       const experience = deps.experience();
-      const prompt = assembleChatPrompt(turns, userTurn.id, deps.profile, participants, persona, { experience });
+      const prompt = promptForReply(deps, turns, userTurn, modelId, options.keepInClear);
       redactions = prompt.redactions;
       if (prompt.trimReport.trimmed) deps.log.warn(contextTrimmedLog(prompt.trimReport.droppedMessages.length));
 

@@ -4,6 +4,7 @@ import type { MediaRef } from '../../model/media.ts';
 import type { Block } from '../../model/turn.ts';
 import type { Turn } from '../../model/turn.ts';
 import type { AnswerOutcome, SurfaceDecision } from '../inquiry/answer.ts';
+import type { RedactionEntry, UnregisteredPerson } from '../../privacy/deidentify.ts';
 
 /** The partial render of one streaming reply: what the thread shows before the final write. */
 export interface StreamingRender {
@@ -30,6 +31,21 @@ export interface SendOptions {
   modelId?: string;
   /** The composer was dragged up to send: a send with nothing in it still counts. */
   dragged?: boolean;
+  /**
+   * Finds that are no participant's name which the clinician chose, on reviewing this message, to
+   * send as written: they stay in clear in this message of this request only.
+   */
+  keepInClear?: readonly string[];
+}
+
+/** A message as it would leave the device if sent now. */
+export interface MessagePreview {
+  /** The newest message of the request, de-identified, exactly as it would be sent. */
+  content: string;
+  /** The request's redaction list: what each placeholder stands for. */
+  redactions: readonly RedactionEntry[];
+  /** People replaced who are no participant, for the clinician to register. */
+  unregisteredPeople: readonly UnregisteredPerson[];
 }
 
 /**
@@ -81,6 +97,11 @@ export interface ReplySurfaceHooks {
 
 export interface ReplyController {
   sendMessage(conversationId: string, text: string, options?: SendOptions): Promise<RefusalReason>;
+  /**
+   * What sending this text now would send of it, assembled as the reply would be (history,
+   * persona, participants, experience); null when there is nothing to send. Changes nothing.
+   */
+  previewMessage(conversationId: string, text: string, options?: SendOptions): Promise<MessagePreview | null>;
   /** Stops the conversation's newest running reply (or the message being placed). */
   stopReply(conversationId: string): void;
   /**

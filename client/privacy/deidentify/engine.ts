@@ -38,9 +38,19 @@ function detect(engine: Engine, text: string): readonly Detection[] {
   return memo ? recall(memo, engine.signature, text, run) : run();
 }
 
-function rewrite(engine: Engine, run: RedactionRun, text: string, people: UnregisteredPerson[]): string {
+function keptInClear(engine: Engine, message: number): ReadonlySet<string> | null {
+  const originals = engine.options.keepInClear?.get(message);
+  return originals && originals.length > 0 ? new Set(originals.map((original) => original.toLowerCase())) : null;
+}
+
+function rewrite(engine: Engine, run: RedactionRun, text: string, people: UnregisteredPerson[], message: number): string {
   resetCounters(run);
-  const detections = detect(engine, text);
+  const kept = keptInClear(engine, message);
+  // What is kept in clear is left out after detection, not before: the memo holds what was found,
+  // and the same text in another message, or without the exception, is still replaced.
+  const detections = kept
+    ? detect(engine, text).filter((d) => d.kind === 'participant-name' || !kept.has(text.slice(d.start, d.end).toLowerCase()))
+    : detect(engine, text);
   if (detections.length === 0) return text;
   // Placeholders are handed out in the order the finders claimed their spans; the text is then
   // put together left to right.
@@ -79,7 +89,7 @@ export function deidentifyText(text: string, options: DeidentifyOptions, prior: 
   const engine = prepare(options);
   const run = begin(engine, prior);
   const unregisteredPeople: UnregisteredPerson[] = [];
-  const rewritten = rewrite(engine, run, text, unregisteredPeople);
+  const rewritten = rewrite(engine, run, text, unregisteredPeople, 0);
   return { text: rewritten, redactions: run.list, unregisteredPeople };
 }
 
@@ -93,12 +103,12 @@ export function deidentifyAll<M extends RedactableMessage>(messages: readonly M[
   const engine = prepare(options);
   const run = begin(engine, []);
   const unregisteredPeople: UnregisteredPerson[] = [];
-  const rewritten = messages.map((message) => ({ ...message, content: rewrite(engine, run, message.content, unregisteredPeople) }));
+  const rewritten = messages.map((message, index) => ({ ...message, content: rewrite(engine, run, message.content, unregisteredPeople, index) }));
   return { messages: rewritten, redactions: run.list, unregisteredPeople };
 }
 
-/** What the caller brings besides the profile and participants: the recogniser and the memo. */
-export type DeidentifyTools = Pick<DeidentifyOptions, 'recogniser' | 'memo'>;
+/** What the caller brings besides the profile and participants: the recogniser, the memo and what stays in clear. */
+export type DeidentifyTools = Pick<DeidentifyOptions, 'recogniser' | 'memo' | 'keepInClear'>;
 
 /** Canonical names and the patterns always go; nicknames only when the edition requires redaction and asks for them. */
 export function deidentifyForProfile<M extends RedactableMessage>(

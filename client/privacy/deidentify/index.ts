@@ -7,6 +7,7 @@ export { placeholderFor, redactionLabels } from './types.ts';
 export { deidentifyAll, deidentifyForProfile, deidentifyText, type DeidentifyTools } from './engine.ts';
 export { reidentifyText } from './reidentify.ts';
 export { emailMatches } from './contact.ts';
+export { nameIsOrdinaryWord } from './names.ts';
 export { createDetectionMemo } from './memo.ts';
 export { identifierPatterns } from './patterns.ts';
 export { createPersonRecogniser, type LoadablePersonRecogniser, type RecogniserOptions } from './recogniser.ts';

@@ -49,6 +49,15 @@ const isTitleToken = (token: Token): boolean => TITLES.has(token.word);
 export const isOrdinaryWord = (word: string): boolean =>
   ORDINARY_WORDS.has(word) || MONTHS.has(word) || WEEKDAYS.has(word);
 
+/**
+ * A one-word name that is also an everyday word: the engine replaces it only where the text
+ * writes it as a name, so written in lower case it leaves the device in clear.
+ */
+export function nameIsOrdinaryWord(name: string): boolean {
+  const trimmed = name.trim();
+  return trimmed !== '' && !/\s/u.test(trimmed) && isOrdinaryWord(fold(trimmed));
+}
+
 function formsOf(canonical: string, nickname: string | null): Omit<ParticipantForms, 'safeIdentifier'> {
   const words = new Map<string, 'strong' | 'weak'>();
   const initials = new Set<string>();
@@ -103,11 +112,10 @@ export function buildNameIndex(options: DeidentifyOptions): NameIndex {
   // Longest first, so a full name wins over a shorter name inside it; Array.prototype.sort is stable.
   names.sort((a, b) => b.name.length - a.name.length);
   const literals = names.map(({ name, participant }) => {
-    const folded = fold(name);
     return {
       participant,
       pattern: new RegExp(`(?<!${NAME_EDGE})${escapeForPattern(name)}(?!${NAME_EDGE})`, 'giu'),
-      ordinary: !/\s/u.test(name) && isOrdinaryWord(folded),
+      ordinary: nameIsOrdinaryWord(name),
     };
   });
   return { participants, literals, byWord };

@@ -82,6 +82,12 @@ export interface DeidentifyOptions {
    * a memo shared by all callers; null, none (every text read afresh).
    */
   memo?: DetectionMemo | null;
+  /**
+   * Finds the clinician chose to send as written, per message (its position in the list; 0 for a
+   * single text), in any letter case. A participant's name is never kept: only what the patterns,
+   * cue words or recogniser found.
+   */
+  keepInClear?: ReadonlyMap<number, readonly string[]> | null;
 }
 
 /** Opaque to callers: made by `createDetectionMemo`. */
