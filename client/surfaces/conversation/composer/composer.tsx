@@ -12,7 +12,7 @@ import {
   type MentionPickerState,
 } from '../../../privacy/participants.ts';
 import type { DraftAttachment } from '../model/draft-saver.ts';
-import { AttachIcon, CloseIcon, SearchIcon, SendIcon, StopIcon, ChevronDownIcon } from '../icons/index.ts';
+import { AttachIcon, CloseIcon, ReviewIcon, SearchIcon, SendIcon, StopIcon, ChevronDownIcon } from '../icons/index.ts';
 import { PersonaFigure } from '../../personas/index.ts';
 import { ConversionHint, MentionPicker } from '../mention-picker/index.ts';
 import { PersonaChooser, personaButtonLabel } from '../persona-chooser/index.ts';
@@ -51,6 +51,8 @@ export interface ComposerProps {
   onPersona(entry: PersonaEntry): void;
   onFiles(kind: FileKind, files: FileList): void;
   onRemoveAttachment(id: string): void;
+  /** Opens the review of the message as it will be sent. */
+  onReview?(): void;
 }
 
 const ACCEPT: Record<FileKind, string> = {
@@ -326,6 +328,18 @@ export const Composer = forwardRef<ComposerHandle, ComposerProps>(function Compo
             </button>
           )}
           <span className="composer__spacer" />
+          {props.onReview && !props.searching ? (
+            <button
+              type="button"
+              className="composer__icon"
+              aria-label="Review what will be sent"
+              title="Review what will be sent"
+              disabled={props.locked || !props.canSend}
+              onClick={props.onReview}
+            >
+              <ReviewIcon />
+            </button>
+          ) : null}
           <button
             type="button"
             className="composer__send"

@@ -106,3 +106,16 @@ export const ArrowDownIcon = () => (
     <path d="M10 4.5v11M5.5 11l4.5 4.5 4.5-4.5" />
   </Icon>
 );
+export const PeopleIcon = () => (
+  <Icon>
+    <circle cx="7.6" cy="7" r="2.6" />
+    <path d="M2.8 15.6c.6-2.6 2.5-4 4.8-4s4.2 1.4 4.8 4" />
+    <path d="M13 4.6a2.4 2.4 0 010 4.6M14.6 11.8c1.3.5 2.2 1.8 2.6 3.6" />
+  </Icon>
+);
+export const ReviewIcon = () => (
+  <Icon>
+    <path d="M2.5 10s2.8-5 7.5-5 7.5 5 7.5 5-2.8 5-7.5 5-7.5-5-7.5-5z" />
+    <circle cx="10" cy="10" r="2.2" />
+  </Icon>
+);

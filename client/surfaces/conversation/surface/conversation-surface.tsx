@@ -37,6 +37,7 @@ import { pageTimers, prefersReducedMotion } from '../platform/motion.browser.ts'
 import { TailPill } from '../tail-pill/index.ts';
 import { Thread, type ThreadHandle } from '../thread/index.ts';
 import { TitleRow } from '../title-row/index.ts';
+import { ConversationPeople, type PeopleDialog } from '../../participants/index.ts';
 import { SurfaceActionsProvider, type SurfaceActions } from './surface-context.tsx';
 import { readStoredConversationView, subscribeConversationView } from './view-preferences.browser.ts';
 import './conversation-surface.css';
@@ -176,6 +177,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
   // --- find-in-chat -------------------------------------------------------------------------
   const [search, setSearch] = useState<SearchState>(closedSearch);
   const [menu, setMenu] = useState<'none' | 'model' | 'attach'>('none');
+  const [peopleDialog, setPeopleDialog] = useState<PeopleDialog>('none');
   const searching = search.phase === 'opening' || search.phase === 'open';
   const deferredQuery = useDeferredValue(search.query);
   const results = useMemo(() => (searching ? findResults(objects, deferredQuery) : []), [searching, objects, deferredQuery]);
@@ -230,6 +232,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
     clearSearchTimer();
     setSearch(closedSearch);
     setMenu('none');
+    setPeopleDialog('none');
   }, [conversationId]);
   useEffect(() => () => clearSearchTimer(), []);
 
@@ -533,7 +536,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
         data-temporary={isTemporaryConversation(conversationId) ? 'true' : undefined}
         style={style}
       >
-        <TitleRow name={workspace?.name ?? ''} frameWidth={frame.width} compactControls={compactControls} platform={platform} onTitle={onTitle} onAction={runAction} />
+        <TitleRow name={workspace?.name ?? ''} frameWidth={frame.width} compactControls={compactControls} platform={platform} onTitle={onTitle} onAction={runAction} onPeople={() => setPeopleDialog('people')} />
         {objects.length === 0 ? <p className="conversation-surface__disclosure">{AI_DISCLOSURE}</p> : null}
         <Thread
           key={conversationId}
@@ -607,6 +610,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
               drafts.change(conversationId, { attachments: [...attachments, ...added] });
             }}
             onRemoveAttachment={(id) => drafts.change(conversationId, { attachments: attachments.filter((attachment) => attachment.id !== id) })}
+            onReview={() => setPeopleDialog('review')}
           />
         </div>
         {notice ? (
@@ -623,6 +627,17 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
             </button>
           </div>
         ) : null}
+        <ConversationPeople
+          conversationId={conversationId}
+          participants={participants}
+          hasTurns={objects.length > 0}
+          temporary={isTemporaryConversation(conversationId)}
+          dialog={peopleDialog}
+          onDialog={setPeopleDialog}
+          storeFor={storeFor}
+          draft={draft ? { text: draftText, attachments, modelId: offeredModel } : null}
+          focusComposer={() => composer.current?.focus()}
+        />
         <span className="visually-hidden" role="status" aria-live="polite">{announcement}</span>
       </section>
     </SurfaceActionsProvider>

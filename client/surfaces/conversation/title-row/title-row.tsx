@@ -2,7 +2,7 @@
 // Tools menu beside it. Pressing the name jumps to the other end of the conversation.
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { actionLabel, conversationActions, JUMP_SUFFIX, titleScrim, type ConversationActionId, type ModifierPlatform } from '../model/actions.ts';
-import { ToolsIcon } from '../icons/index.ts';
+import { PeopleIcon, ToolsIcon } from '../icons/index.ts';
 import './title-row.css';
 
 export interface TitleRowProps {
@@ -12,9 +12,11 @@ export interface TitleRowProps {
   platform: ModifierPlatform;
   onTitle(): void;
   onAction(id: ConversationActionId): void;
+  /** Opens the people of the conversation. */
+  onPeople?(): void;
 }
 
-export function TitleRow({ name, frameWidth, compactControls, platform, onTitle, onAction }: TitleRowProps) {
+export function TitleRow({ name, frameWidth, compactControls, platform, onTitle, onAction, onPeople }: TitleRowProps) {
   const [open, setOpen] = useState(false);
   const [hovered, setHovered] = useState<string | null>(null);
   const pill = useRef<HTMLButtonElement>(null);
@@ -42,6 +44,11 @@ export function TitleRow({ name, frameWidth, compactControls, platform, onTitle,
         {name}
       </button>
       <div className="title-row__shortcuts" role="group" aria-label="Conversation shortcuts">
+        {onPeople ? (
+          <button type="button" className="title-row__tools title-row__people" aria-label="People in this conversation" title="People in this conversation" onClick={onPeople}>
+            <PeopleIcon />
+          </button>
+        ) : null}
         <button
           ref={pill}
           type="button"

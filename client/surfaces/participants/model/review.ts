@@ -75,3 +75,13 @@ export function toggleKept(kept: readonly string[], original: string): string[] 
   const key = original.toLowerCase();
   return kept.some((entry) => entry.toLowerCase() === key) ? kept.filter((entry) => entry.toLowerCase() !== key) : [...kept, original];
 }
+
+/** The people the request found who are no participant and stand in this message, once each. */
+export function strangersIn<P extends { placeholder: string }>(content: string, people: readonly P[]): P[] {
+  const seen = new Set<string>();
+  return people.filter((person) => {
+    if (seen.has(person.placeholder) || !content.includes(person.placeholder)) return false;
+    seen.add(person.placeholder);
+    return true;
+  });
+}

@@ -1,0 +1,1 @@
+export { ConversationPeople, type ConversationPeopleProps, type PeopleDialog } from './conversation-people.tsx';

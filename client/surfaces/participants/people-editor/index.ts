@@ -1,0 +1,1 @@
+export { PeopleEditor, type PeopleEditorProps } from './people-editor.tsx';

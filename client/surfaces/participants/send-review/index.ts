@@ -1,0 +1,1 @@
+export { SendReview, type SendReviewProps } from './send-review.tsx';
