@@ -1,0 +1,2 @@
+export { InquiryCard } from './inquiry-card.tsx';
+export { SettledNotice } from './settled-notice.tsx';
