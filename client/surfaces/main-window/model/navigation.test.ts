@@ -72,10 +72,10 @@ const conversationIds = (store: BoardStore): string[] => store.getSnapshot().wor
 
 describe('the back rule', () => {
   it.each([
-    ['a sheet open: closes it', (nav: NavigationModel) => nav.toggleSheet('settings'), true, (s: NavigationModel) => s.getSnapshot().sheet.kind, 'none'],
-    ['the deck open: closes it', (nav: NavigationModel) => void nav.openDeck('browse'), true, (s: NavigationModel) => s.getSnapshot().deck, 'exiting'],
-    ['on Library: back to Chat', (nav: NavigationModel) => nav.selectTab('library'), true, (s: NavigationModel) => s.getSnapshot().tab, 'chat'],
-    ['on Chat with nothing open: not handled', () => undefined, false, (s: NavigationModel) => s.getSnapshot().tab, 'chat'],
+    ['a sheet open: closes it', (nav: NavigationModel): void => nav.toggleSheet('settings'), true, (s: NavigationModel): string => s.getSnapshot().sheet.kind, 'none'],
+    ['the deck open: closes it', (nav: NavigationModel): void => void nav.openDeck('browse'), true, (s: NavigationModel): string => s.getSnapshot().deck, 'exiting'],
+    ['on Library: back to Chat', (nav: NavigationModel): void => nav.selectTab('library'), true, (s: NavigationModel): string => s.getSnapshot().tab, 'chat'],
+    ['on Chat with nothing open: not handled', (): void => undefined, false, (s: NavigationModel): string => s.getSnapshot().tab, 'chat'],
   ] as const)('%s', (_name, arrange, handled, read, after) => {
     const { nav } = setup();
     arrange(nav);
