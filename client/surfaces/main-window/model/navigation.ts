@@ -486,6 +486,11 @@ export function createNavigationModel(deps: NavigationDeps): NavigationModel {
       exitSplit();
       return true;
     }
+    // The board view's own Escape: back from the board to the rail.
+    if (state.layout === 'column' && state.tab === 'library' && openBoardId(state.libraryPlane) !== null) {
+      closePlane();
+      return true;
+    }
     if (state.layout === 'column' && ((state.tab === 'library' && openBoardId(state.libraryPlane) === null) || state.tab === 'agents')) {
       selectTab('chat');
       return true;
