@@ -32,7 +32,7 @@ void serve(benchmark::State& state, std::string_view path) {
         bytes = served->body.size();
         benchmark::DoNotOptimize(served);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
     state.SetLabel(std::string(path) + ", " + std::to_string(bytes) + " bytes");
 }
 
@@ -67,7 +67,8 @@ void policy_only(benchmark::State& state) {
         auto& script = policy.directive("script-src");
         script.sources.emplace_back("'self'");
         for (const std::string_view hash : table.global_script_hashes) script.sources.emplace_back(hash);
-        for (const std::string_view hash : table.document_script_hashes("/index.html")) script.sources.emplace_back(hash);
+        for (const std::string_view hash : table.document_script_hashes("/index.html"))
+            script.sources.emplace_back(hash);
         benchmark::DoNotOptimize(policy.to_string());
     }
 }

@@ -23,7 +23,9 @@ struct baseline {
     GMainLoop* loop = nullptr;
 };
 
-WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) { return static_cast<baseline*>(data)->view; }
+WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) {
+    return static_cast<baseline*>(data)->view;
+}
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
     g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), data);
@@ -45,8 +47,8 @@ int main(int argc, char** argv) {
         webkit_web_context_set_automation_allowed(context, TRUE);
         g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), &self);
     }
-    self.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "is-controlled-by-automation",
-                                             automated ? TRUE : FALSE, nullptr));
+    self.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                             "is-controlled-by-automation", automated ? TRUE : FALSE, nullptr));
 
     GtkWidget* window = gtk_window_new();
     gtk_window_set_default_size(GTK_WINDOW(window), 1280, 860);

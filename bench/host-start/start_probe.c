@@ -61,10 +61,14 @@ static void on_timing(GObject* view, GAsyncResult* result, gpointer unused) {
     g_object_unref(value);
 }
 
+// By its id: a function is no data pointer, so it is not handed over as one.
+static gulong load_changed_handler;
+
 static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer unused) {
     (void)unused;
     if (event != WEBKIT_LOAD_FINISHED) return;
-    g_signal_handlers_disconnect_by_func(view, on_load_changed, NULL);
+    g_signal_handler_disconnect(view, load_changed_handler);
+    load_changed_handler = 0;
     webkit_web_view_call_async_javascript_function(view, timing_script, -1, NULL, NULL, NULL, NULL, on_timing, NULL);
 }
 
@@ -72,6 +76,8 @@ void webkit_web_view_load_uri(WebKitWebView* view, const gchar* uri) {
     static void (*real)(WebKitWebView*, const gchar*);
     if (!real) real = (void (*)(WebKitWebView*, const gchar*))dlsym(RTLD_NEXT, "webkit_web_view_load_uri");
     asked_at_ms = g_get_real_time() / 1000;
-    if (getenv("HALVERA_START_PROBE_OUT")) g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), NULL);
+    if (getenv("HALVERA_START_PROBE_OUT") && load_changed_handler == 0) {
+        load_changed_handler = g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), NULL);
+    }
     real(view, uri);
 }

@@ -23,13 +23,15 @@ export interface ChatServiceSetup {
   config?: unknown;
   script?: unknown;
   allowOrigins?: string[];
+  /** A fixed port (the one the client was built against); a free one when absent. */
+  port?: number;
 }
 
 export async function startChatService(setup: ChatServiceSetup = {}): Promise<ChatService> {
   const folder = mkdtempSync(join(tmpdir(), 'halvera-chat-e2e-'));
   const configPath = join(folder, 'config.json');
   writeFileSync(configPath, JSON.stringify(setup.config ?? {}));
-  const args = ['--port', '0', '--data-dir', join(folder, 'data'), '--config', configPath];
+  const args = ['--port', String(setup.port ?? 0), '--data-dir', join(folder, 'data'), '--config', configPath];
   if (setup.script !== undefined) {
     writeFileSync(join(folder, 'script.json'), JSON.stringify(setup.script));
     args.push('--script', join(folder, 'script.json'));

@@ -1,6 +1,7 @@
 // Boot: start the host's own initialisation without waiting for it, then mount the client into
-// #root with its providers in a fixed order, outermost first: crash boundary, capability profile,
-// experience, router, routes. Everything that can fail while rendering is inside the boundary.
+// #root with its providers in a fixed order, outermost first: crash boundary, services, capability
+// profile, experience, the connection catalogue following it, router, routes. Everything that can
+// fail while rendering is inside the boundary.
 import { StrictMode } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { BrowserRouter } from 'react-router';
@@ -10,7 +11,7 @@ import { ExperienceProvider } from '../frame/experience-provider.tsx';
 import { desktopHostAdapter } from '../frame/desktop-host.browser.ts';
 import type { HostAdapter } from '../frame/host.ts';
 import type { PageStore } from '../store/page-store.browser.ts';
-import { ServicesProvider, type Services } from '../surfaces/services/index.ts';
+import { ConnectionCatalogueFollower, ServicesProvider, type Services } from '../surfaces/services/index.ts';
 import { CrashBoundary, type CrashRecovery } from './crash-boundary.tsx';
 import { startHostInit } from './host-init.ts';
 import { createServices } from './services.browser.ts';
@@ -32,6 +33,7 @@ export function App({ services }: { services: Services }) {
       <ServicesProvider services={services}>
         <CapabilityProvider profile={profile}>
           <ExperienceProvider edition={profile.edition} host={host}>
+            <ConnectionCatalogueFollower />
             <BrowserRouter>
               <AppRoutes />
             </BrowserRouter>

@@ -13,8 +13,16 @@
 namespace {
 
 constexpr std::string_view names[] = {
-    "secret_has", "secret_set", "secret_delete", "log_error", "choose_agent_executable", "choose_working_folder",
-    "facility:open-externally", "facility:message", "facility:confirm", "unknown",
+    "secret_has",
+    "secret_set",
+    "secret_delete",
+    "log_error",
+    "choose_agent_executable",
+    "choose_working_folder",
+    "facility:open-externally",
+    "facility:message",
+    "facility:confirm",
+    "unknown",
 };
 
 } // namespace
@@ -38,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (reply && nlohmann::json::parse(*reply, nullptr, false).is_discarded()) std::abort();
     };
     bridge.invoke_text(page, command, args, check);
-    if (pickers.pending) pickers.close(halvera::picked_item{halvera::picked_item::location::local_path, std::string(args)});
+    if (pickers.pending)
+        pickers.close(halvera::picked_item{halvera::picked_item::location::local_path, std::string(args)});
     if (dialogs.pending_message) std::exchange(dialogs.pending_message, nullptr)();
     if (dialogs.pending_confirmation) std::exchange(dialogs.pending_confirmation, nullptr)(true);
     if (answers != 1) std::abort();

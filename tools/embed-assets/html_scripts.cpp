@@ -25,7 +25,7 @@ std::size_t find_ignoring_case(std::string_view text, std::size_t from, std::str
 }
 
 struct opening_tag {
-    std::size_t end = std::string_view::npos;  // just past '>'
+    std::size_t end = std::string_view::npos; // just past '>'
     bool has_src = false;
 };
 
@@ -58,7 +58,7 @@ opening_tag read_attributes(std::string_view html, std::size_t at) {
                 while (at < html.size() && !is_space(html[at]) && html[at] != '>') ++at;
             }
         } else if (at == name_start) {
-            ++at;  // a stray character; step over it
+            ++at; // a stray character; step over it
         }
     }
     return tag;
@@ -77,9 +77,9 @@ std::vector<std::string_view> inline_scripts(std::string_view html) {
             continue;
         }
         const std::size_t name_end = at + 7;
-        const bool script = starts_with_ignoring_case(html, at + 1, "script") &&
-                            (name_end >= html.size() || is_space(html[name_end]) || html[name_end] == '>' ||
-                             html[name_end] == '/');
+        const bool script =
+            starts_with_ignoring_case(html, at + 1, "script") &&
+            (name_end >= html.size() || is_space(html[name_end]) || html[name_end] == '>' || html[name_end] == '/');
         if (!script) {
             ++at;
             continue;

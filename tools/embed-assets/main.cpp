@@ -78,7 +78,7 @@ std::string read_file(const fs::path& path) {
 
 std::string compress(std::string_view bytes, const std::string& key) {
     std::string out(BrotliEncoderMaxCompressedSize(bytes.size()), '\0');
-    if (out.empty()) out.resize(16);  // the bound is 0 only on overflow or for empty input
+    if (out.empty()) out.resize(16); // the bound is 0 only on overflow or for empty input
     std::size_t size = out.size();
     if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
                                reinterpret_cast<const std::uint8_t*>(bytes.data()), &size,
@@ -142,8 +142,8 @@ int main(int argc, char** argv) {
 
     // Quality 11 is slow on the larger scripts; spread the files over the cores.
     std::atomic<std::size_t> next{0};
-    const unsigned workers = std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(),
-                                                              static_cast<unsigned>(files.size())));
+    const unsigned workers =
+        std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(), static_cast<unsigned>(files.size())));
     std::vector<std::thread> pool;
     for (unsigned w = 0; w < workers; ++w) {
         pool.emplace_back([&] {

@@ -11,8 +11,8 @@
 namespace embed_assets {
 
 struct packed_file {
-    std::string key;         // "/assets/x.js"
-    std::string compressed;  // Brotli stream
+    std::string key;        // "/assets/x.js"
+    std::string compressed; // Brotli stream
     std::size_t expanded_size = 0;
 };
 
@@ -22,8 +22,8 @@ struct packed_document {
 };
 
 struct table_layout {
-    std::vector<std::uint32_t> slot_to_file;   // slot i holds files[slot_to_file[i]]
-    std::vector<std::uint32_t> displacements;  // one per bucket
+    std::vector<std::uint32_t> slot_to_file;  // slot i holds files[slot_to_file[i]]
+    std::vector<std::uint32_t> displacements; // one per bucket
 };
 
 // Places every key; nullopt when no displacement up to the search limit works (which would take

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  auto parsed = halvera::chat::parse_chat_request(std::string_view(reinterpret_cast<const char *>(data), size));
-  if (parsed) (void)halvera::chat::estimate_request_tokens(*parsed);
-  return 0;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    auto parsed = halvera::chat::parse_chat_request(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (parsed) (void)halvera::chat::estimate_request_tokens(*parsed);
+    return 0;
 }

@@ -3,9 +3,9 @@ import { createServer, type IncomingMessage, type Server, type ServerResponse } 
 import type { AddressInfo } from 'node:net';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { createBrowserChatClient } from './chat.browser.ts';
+import type { ChatRequest } from './types.ts';
 
 const { collectChatReply, streamChat } = createBrowserChatClient();
-import type { ChatRequest } from './types.ts';
 
 type Route = (req: IncomingMessage, res: ServerResponse, body: string) => void;
 

@@ -1,6 +1,7 @@
 // The page's services, built once by the composition root and handed down by context, so that a
 // view never reaches for a module-level instance and a test or a second window gets its own.
 import { createContext, useContext, type ReactNode } from 'react';
+import type { ConnectionCatalogue } from '../../connections/probe/connection-catalogue.ts';
 import type { ChatStreamClient } from '../../conversation/stream/stream.ts';
 import type { EditionProfile } from '../../frame/edition.ts';
 import type { HostAdapter } from '../../frame/host.ts';
@@ -11,6 +12,7 @@ export interface Services {
   readonly host: HostAdapter;
   readonly store: PageStore;
   readonly chat: ChatStreamClient;
+  readonly connections: ConnectionCatalogue;
 }
 
 const ServicesContext = createContext<Services | null>(null);

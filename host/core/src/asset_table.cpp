@@ -26,9 +26,8 @@ std::span<const std::string_view> asset_table::document_script_hashes(std::strin
 result<std::string> expand(const asset_entry& entry) {
     std::string out(entry.expanded_size, '\0');
     std::size_t decoded_size = out.size();
-    const BrotliDecoderResult status =
-        BrotliDecoderDecompress(entry.compressed.size(), entry.compressed.data(), &decoded_size,
-                                reinterpret_cast<std::uint8_t*>(out.data()));
+    const BrotliDecoderResult status = BrotliDecoderDecompress(
+        entry.compressed.size(), entry.compressed.data(), &decoded_size, reinterpret_cast<std::uint8_t*>(out.data()));
     if (status != BROTLI_DECODER_RESULT_SUCCESS) {
         return fail("embedded asset " + std::string(entry.key) + " is not a valid Brotli stream");
     }

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
-#include "halvera/core/commands.hpp"
+#include "command_table.hpp"
 #include "halvera/core/private_origin.hpp"
 
 namespace halvera {
 namespace {
 
 using json = nlohmann::json;
-using reply_value = result<json, std::string>;
 
 // The decoder's reason for a value that is not a string, worded as the page's other host
 // errors are: what was found, then what was expected.
@@ -43,11 +42,6 @@ result<std::string, std::string> string_argument(std::string_view command, const
     return found->get<std::string>();
 }
 
-reply_value keychain_reply(const result<void, keychain_error>& outcome) {
-    if (!outcome) return unexpected{outcome.error().text()};
-    return json(nullptr);
-}
-
 std::string dump(const json& value) {
     // Replies carry texts that came from outside (paths, errors); never let an odd byte throw.
     return value.dump(-1, ' ', false, json::error_handler_t::replace);
@@ -63,8 +57,21 @@ command_reply text_reply(command_text_reply done) {
     };
 }
 
-bool is_command(std::string_view name) {
-    return std::find(command_names.begin(), command_names.end(), name) != command_names.end();
+bool is_granted(const std::vector<permission_grant>& grants, std::string_view window_label, std::string_view name) {
+    return std::any_of(grants.begin(), grants.end(), [&](const permission_grant& grant) {
+        return grant.window_label == window_label &&
+               std::find(grant.commands.begin(), grant.commands.end(), name) != grant.commands.end();
+    });
+}
+
+// Every required argument of the row, in its order, or the bridge's text for the first one that
+// is missing or not a string.
+result<commands::arguments, std::string> decode_arguments(const commands::command_spec& spec, const json& args) {
+    commands::arguments decoded;
+    for (std::size_t i = 0; i < spec.argument_count(); ++i) {
+        HALVERA_TRY_ASSIGN(decoded[i], string_argument(spec.name, args, spec.keys[i]));
+    }
+    return decoded;
 }
 
 } // namespace
@@ -72,7 +79,9 @@ bool is_command(std::string_view name) {
 permission_grant default_permission_grant() {
     permission_grant grant;
     grant.window_label = "main";
-    for (const std::string_view name : command_names) grant.commands.emplace_back(name);
+    for (const commands::command_spec& spec : commands::table()) {
+        if (spec.governed == commands::access::by_grant) grant.commands.emplace_back(spec.name);
+    }
     return grant;
 }
 
@@ -85,12 +94,8 @@ command_bridge::command_bridge(command_services services, std::vector<permission
     : m_services(services), m_grants(std::move(grants)) {}
 
 bool command_bridge::offers(std::string_view name) const noexcept {
-    if (name == "secret_has" || name == "secret_set" || name == "secret_delete") return m_services.secrets != nullptr;
-    if (name == "log_error") return m_services.errors != nullptr;
-    if (name == "choose_agent_executable" || name == "choose_working_folder") return m_services.pickers != nullptr;
-    if (name == open_externally_request) return m_services.opener != nullptr;
-    if (name == message_request || name == confirm_request) return m_services.dialogs != nullptr;
-    return false;
+    const commands::command_spec* spec = commands::find(name);
+    return spec != nullptr && commands::is_available(m_services, spec->needs);
 }
 
 void command_bridge::invoke(const call_source& source, std::string_view command, const json& args,
@@ -103,20 +108,15 @@ void command_bridge::invoke(const call_source& source, std::string_view command,
         return;
     }
 
-    if (!offers(name)) {
+    const commands::command_spec* spec = commands::find(name);
+    if (spec == nullptr || !commands::is_available(m_services, spec->needs)) {
         done(unexpected{"Command " + name + " not found"});
         return;
     }
 
-    if (is_command(name)) {
-        const bool granted = std::any_of(m_grants.begin(), m_grants.end(), [&](const permission_grant& grant) {
-            return grant.window_label == source.window_label &&
-                   std::find(grant.commands.begin(), grant.commands.end(), name) != grant.commands.end();
-        });
-        if (!granted) {
-            done(unexpected{"Command " + name + " not allowed by ACL"});
-            return;
-        }
+    if (spec->governed == commands::access::by_grant && !is_granted(m_grants, source.window_label, name)) {
+        done(unexpected{"Command " + name + " not allowed by ACL"});
+        return;
     }
 
     static const json no_arguments = json::object();
@@ -126,49 +126,12 @@ void command_bridge::invoke(const call_source& source, std::string_view command,
         return;
     }
 
-    if (name == "choose_agent_executable" || name == "choose_working_folder") {
-        const pick_kind kind = name == "choose_agent_executable" ? pick_kind::file : pick_kind::folder;
-        choose_path(*m_services.pickers, kind, [done](std::optional<std::string> path) {
-            done(path ? json(std::move(*path)) : json(nullptr));
-        });
+    result<commands::arguments, std::string> decoded = decode_arguments(*spec, arguments);
+    if (!decoded) {
+        done(unexpected{std::move(decoded).error()});
         return;
     }
-
-    // The remaining commands all take string arguments, decoded in the order they are declared.
-    const auto first_key = [&]() -> std::string_view {
-        if (name == "log_error" || name == message_request || name == confirm_request) return "message";
-        if (name == open_externally_request) return "url";
-        return "id";
-    }();
-    result<std::string, std::string> first = string_argument(name, arguments, first_key);
-    if (!first) {
-        done(unexpected{std::move(first).error()});
-        return;
-    }
-
-    if (name == "secret_has") {
-        const result<bool, keychain_error> has = secret_has(*m_services.secrets, *first);
-        done(has ? reply_value(json(*has)) : reply_value(unexpected{has.error().text()}));
-    } else if (name == "secret_set") {
-        result<std::string, std::string> value = string_argument(name, arguments, "value");
-        if (!value) {
-            done(unexpected{std::move(value).error()});
-            return;
-        }
-        done(keychain_reply(secret_set(*m_services.secrets, *first, *value)));
-    } else if (name == "secret_delete") {
-        done(keychain_reply(secret_delete(*m_services.secrets, *first)));
-    } else if (name == "log_error") {
-        log_error(*m_services.errors, *first);
-        done(json(nullptr));
-    } else if (name == open_externally_request) {
-        const result<void> opened = open_externally(*m_services.opener, *first);
-        done(opened ? reply_value(json(nullptr)) : reply_value(unexpected{opened.error().message}));
-    } else if (name == message_request) {
-        m_services.dialogs->show_message(std::move(*first), [done] { done(json(nullptr)); });
-    } else {
-        m_services.dialogs->ask_confirmation(std::move(*first), [done](bool confirmed) { done(json(confirmed)); });
-    }
+    spec->run(m_services, *decoded, done);
 }
 
 void command_bridge::invoke_text(const call_source& source, std::string_view command, std::string_view args_json,

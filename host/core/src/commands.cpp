@@ -28,7 +28,7 @@ bool is_ascii_word(char c) noexcept {
 } // namespace
 
 result<bool, keychain_error> secret_has(secret_store& store, std::string_view id) {
-    if (auto opened = open_entry(id); !opened) return unexpected{std::move(opened).error()};
+    HALVERA_TRY(open_entry(id));
     result<std::string, keychain_error> read = store.read(keychain_service, id);
     if (!read) {
         if (read.error().kind() == keychain_error_kind::no_entry) return false;
@@ -41,12 +41,12 @@ result<bool, keychain_error> secret_has(secret_store& store, std::string_view id
 }
 
 result<void, keychain_error> secret_set(secret_store& store, std::string_view id, std::string_view value) {
-    if (auto opened = open_entry(id); !opened) return opened;
+    HALVERA_TRY(open_entry(id));
     return store.write(keychain_service, id, value);
 }
 
 result<void, keychain_error> secret_delete(secret_store& store, std::string_view id) {
-    if (auto opened = open_entry(id); !opened) return opened;
+    HALVERA_TRY(open_entry(id));
     result<void, keychain_error> removed = store.remove(keychain_service, id);
     if (!removed && removed.error().kind() == keychain_error_kind::no_entry) return {};
     return removed;

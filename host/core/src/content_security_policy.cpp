@@ -5,9 +5,7 @@
 namespace halvera {
 namespace {
 
-bool is_ascii_space(char c) noexcept {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
+bool is_ascii_space(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
 std::vector<std::string_view> split_words(std::string_view text) {
     std::vector<std::string_view> words;

@@ -54,18 +54,13 @@ keychain_error keychain_error::ambiguous(std::size_t count, std::string credenti
 
 std::string keychain_error::text() const {
     switch (m_kind) {
-    case keychain_error_kind::platform_failure:
-        return "Platform secure storage failure: " + m_detail;
-    case keychain_error_kind::no_storage_access:
-        return "Couldn't access platform secure storage: " + m_detail;
-    case keychain_error_kind::no_entry:
-        return "No matching entry found in secure storage";
-    case keychain_error_kind::bad_encoding:
-        return "Data is not UTF-8 encoded";
+    case keychain_error_kind::platform_failure: return "Platform secure storage failure: " + m_detail;
+    case keychain_error_kind::no_storage_access: return "Couldn't access platform secure storage: " + m_detail;
+    case keychain_error_kind::no_entry: return "No matching entry found in secure storage";
+    case keychain_error_kind::bad_encoding: return "Data is not UTF-8 encoded";
     case keychain_error_kind::too_long:
         return "Attribute '" + m_detail + "' is longer than platform limit of " + std::to_string(m_number) + " chars";
-    case keychain_error_kind::invalid:
-        return "Attribute " + m_detail + " is invalid: " + m_reason;
+    case keychain_error_kind::invalid: return "Attribute " + m_detail + " is invalid: " + m_reason;
     case keychain_error_kind::ambiguous:
         return "Entry is matched by " + std::to_string(m_number) + " credentials: " + m_detail;
     }

@@ -1,5 +1,6 @@
 #include "halvera/core/request_handler.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <random>
@@ -72,33 +73,56 @@ void add_sources(content_security_policy& policy, std::string_view directive_nam
                  std::span<const std::string_view> document_hashes) {
     if (nonces.empty() && global_hashes.empty() && document_hashes.empty()) return;
     policy_directive& directive = policy.directive(directive_name);
-    bool has_self = false;
-    for (const std::string& source : directive.sources) has_self = has_self || source == "'self'";
-    if (!has_self) directive.sources.emplace_back("'self'");
-    for (const std::uint64_t nonce : nonces) directive.sources.push_back("'nonce-" + std::to_string(nonce) + "'");
-    for (const std::string_view hash : global_hashes) directive.sources.emplace_back(hash);
-    for (const std::string_view hash : document_hashes) directive.sources.emplace_back(hash);
+    // Scripts with the same bytes (the build's small route modules often are) share one hash,
+    // and the document's own script may equal a file: each source is listed once.
+    const auto add = [&](std::string source) {
+        if (std::find(directive.sources.begin(), directive.sources.end(), source) == directive.sources.end()) {
+            directive.sources.push_back(std::move(source));
+        }
+    };
+    add("'self'");
+    for (const std::uint64_t nonce : nonces) add("'nonce-" + std::to_string(nonce) + "'");
+    for (const std::string_view hash : global_hashes) add(std::string(hash));
+    for (const std::string_view hash : document_hashes) add(std::string(hash));
 }
 
 } // namespace
 
-const asset_entry* resolve_request_path(const asset_table& table, std::string_view path) {
+bool names_a_file(std::string_view key) noexcept {
+    const std::string_view segment = key.substr(key.rfind('/') + 1);
+    const std::size_t dot = segment.rfind('.');
+    // ".well-known" is a name, not an extension; so is "v1.2-beta".
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == segment.size()) return false;
+    for (const char c : segment.substr(dot + 1)) {
+        const bool alphanumeric = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!alphanumeric) return false;
+    }
+    return true;
+}
+
+path_resolution resolve_request_path(const asset_table& table, std::string_view path) {
     if (!path.empty() && path.back() == '/') path.remove_suffix(1);
     const std::string decoded = to_utf8_lossy(percent_decode(path));
 
-    std::string key = "/";
+    path_resolution resolved;
+    resolved.key = "/";
     if (decoded.empty()) {
-        key += "index.html";
+        resolved.key += "index.html";
     } else {
-        key += std::string_view(decoded).substr(decoded.front() == '/' ? 1 : 0);
+        resolved.key += std::string_view(decoded).substr(decoded.front() == '/' ? 1 : 0);
     }
 
-    if (const asset_entry* entry = table.find(key)) return entry;
-    if (const asset_entry* entry = table.find(key + ".html")) return entry;
-    if (const asset_entry* entry = table.find(key + "/index.html")) return entry;
+    for (const std::string_view suffix : {"", ".html", "/index.html"}) {
+        if (const asset_entry* entry = table.find(resolved.key + std::string(suffix))) {
+            resolved.entry = entry;
+            return resolved;
+        }
+    }
     // Unknown paths get the entry document, whose router then reads the path itself: this is
-    // what lets "/support/abc" or "/mode" survive a reload.
-    return table.find(entry_document_key);
+    // what lets "/support/abc" or "/mode" survive a reload. A path naming a file is no route:
+    // the entry document in place of a missing icon or script would only be misread as one.
+    if (!names_a_file(resolved.key)) resolved.entry = table.find(entry_document_key);
+    return resolved;
 }
 
 std::string_view content_type_for(std::string_view key, std::string_view body) noexcept {
@@ -108,7 +132,7 @@ std::string_view content_type_for(std::string_view key, std::string_view body) n
     };
     static constexpr std::array<by_extension, 6> known = {{
         {".html", "text/html"},
-        {".js", "text/javascript"},  // module scripts are refused with any other type
+        {".js", "text/javascript"}, // module scripts are refused with any other type
         {".css", "text/css"},
         {".svg", "image/svg+xml"},
         {".png", "image/png"},
@@ -138,13 +162,19 @@ request_handler::request_handler(const asset_table& table, request_handler_optio
 }
 
 result<served_asset> request_handler::serve(std::string_view path) const {
-    const asset_entry* entry = resolve_request_path(m_table, path);
-    if (entry == nullptr) {
-        std::string message = "asset not found: the embedded table has no index.html (requested " +
-                              printable(path) + ")";
+    const path_resolution resolved = resolve_request_path(m_table, path);
+    if (resolved.entry == nullptr) {
+        // A file the table does not hold is the page's affair (its console shows the failed
+        // load); a missing entry document is a broken build, and goes to the log.
+        if (resolved.key != entry_document_key && names_a_file(resolved.key)) {
+            return fail("asset not found: " + printable(path));
+        }
+        std::string message =
+            "asset not found: the embedded table has no index.html (requested " + printable(path) + ")";
         m_options.log("[halvera:host] " + message);
         return fail(std::move(message));
     }
+    const asset_entry* entry = resolved.entry;
 
     result<std::string> expanded = expand(*entry);
     if (!expanded) {

@@ -22,12 +22,9 @@ void* run_work(void* work) {
 
 std::string startup_failure::message() const {
     switch (stage) {
-    case startup_stage::thread_creation:
-        return "unable to create thread with 8MiB stack";
-    case startup_stage::description:
-        return "failed to create the application description: " + detail;
-    case startup_stage::run:
-        return "error while running Ostrand One: " + detail;
+    case startup_stage::thread_creation: return "unable to create thread with 8MiB stack";
+    case startup_stage::description: return "failed to create the application description: " + detail;
+    case startup_stage::run: return "error while running Ostrand One: " + detail;
     }
     return detail;
 }
@@ -50,7 +47,8 @@ result<void, startup_failure> run_on_dedicated_thread(std::size_t stack_size, co
     void* outcome = nullptr;
     pthread_join(thread, &outcome);
     if (outcome != nullptr) {
-        return unexpected{startup_failure{startup_stage::description, "the description thread ended with an exception"}};
+        return unexpected{
+            startup_failure{startup_stage::description, "the description thread ended with an exception"}};
     }
     return {};
 }
@@ -58,17 +56,13 @@ result<void, startup_failure> run_on_dedicated_thread(std::size_t stack_size, co
 result<application_description, startup_failure> build_description_on_dedicated_thread(const asset_table& assets,
                                                                                        std::size_t stack_size) {
     std::optional<result<application_description>> built;
-    result<void, startup_failure> ran =
-        run_on_dedicated_thread(stack_size, [&] { built.emplace(build_application_description(assets)); });
-    if (!ran) return unexpected{std::move(ran).error()};
+    HALVERA_TRY(run_on_dedicated_thread(stack_size, [&] { built.emplace(build_application_description(assets)); }));
     if (!built->has_value()) {
         return unexpected{startup_failure{startup_stage::description, std::move(*built).error().message}};
     }
     return std::move(*built).value();
 }
 
-void report_startup_failure(const startup_failure& failure, error_sink& sink) {
-    sink.write(failure.message() + "\n");
-}
+void report_startup_failure(const startup_failure& failure, error_sink& sink) { sink.write(failure.message() + "\n"); }
 
 } // namespace halvera

@@ -22,11 +22,11 @@ int sequence_at(std::string_view s, std::size_t i) noexcept {
     } else if (lead >= 0xE0 && lead <= 0xEF) {
         length = 3;
         if (lead == 0xE0) second_low = 0xA0;
-        if (lead == 0xED) second_high = 0x9F;  // no surrogates
+        if (lead == 0xED) second_high = 0x9F; // no surrogates
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         length = 4;
         if (lead == 0xF0) second_low = 0x90;
-        if (lead == 0xF4) second_high = 0x8F;  // nothing above U+10FFFF
+        if (lead == 0xF4) second_high = 0x8F; // nothing above U+10FFFF
     } else {
         return -1;
     }

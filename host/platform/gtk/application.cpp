@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "halvera/core/private_origin.hpp"
+#include "halvera/gtk/callback_guard.hpp"
 #include "halvera/gtk/menu.hpp"
 #include "halvera/gtk/scheme_handler.hpp"
 
@@ -18,15 +19,15 @@ GdkRGBA to_gdk(const rgba& colour) {
 
 // The window's own background, seen before the web view paints and around it while resizing.
 void paint_window_background(GtkWindow* window, const rgba& colour) {
-    GtkCssProvider* provider = gtk_css_provider_new();
+    const ref_ptr<GtkCssProvider> provider = adopt(gtk_css_provider_new());
     const std::string css = "window.halvera-main { background-color: rgba(" + std::to_string(colour.red) + "," +
                             std::to_string(colour.green) + "," + std::to_string(colour.blue) + "," +
                             std::to_string(colour.alpha / 255.0) + "); }";
-    gtk_css_provider_load_from_data(provider, css.c_str(), static_cast<gssize>(css.size()));
-    gtk_style_context_add_provider_for_display(gtk_widget_get_display(GTK_WIDGET(window)), GTK_STYLE_PROVIDER(provider),
+    gtk_css_provider_load_from_data(provider.get(), css.c_str(), static_cast<gssize>(css.size()));
+    gtk_style_context_add_provider_for_display(gtk_widget_get_display(GTK_WIDGET(window)),
+                                               GTK_STYLE_PROVIDER(provider.get()),
                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     gtk_widget_add_css_class(GTK_WIDGET(window), "halvera-main");
-    g_object_unref(provider);
 }
 
 // The menu bar above the web view, unless the desktop shows the application's menu itself.
@@ -37,7 +38,8 @@ int place_menu_bar_and_view(GtkApplicationWindow* window, GtkWidget* view, int w
     GtkWidget* layout = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_window_set_child(GTK_WINDOW(window), layout);
     gboolean shell_shows_menu_bar = FALSE;
-    g_object_get(gtk_widget_get_settings(GTK_WIDGET(window)), "gtk-shell-shows-menubar", &shell_shows_menu_bar, nullptr);
+    g_object_get(gtk_widget_get_settings(GTK_WIDGET(window)), "gtk-shell-shows-menubar", &shell_shows_menu_bar,
+                 nullptr);
     GMenuModel* menu = gtk_application_get_menubar(gtk_window_get_application(GTK_WINDOW(window)));
     int height = 0;
     if (menu && !shell_shows_menu_bar) {
@@ -51,10 +53,17 @@ int place_menu_bar_and_view(GtkApplicationWindow* window, GtkWidget* view, int w
     return height;
 }
 
-struct pending_reply {
-    WebKitScriptMessageReply* reply;
-    JSCContext* context;
-};
+// Answers the page's message with the bridge's reply: a JSON text, or the error text.
+void return_reply(WebKitScriptMessageReply* reply, JSCContext* context,
+                  const result<std::string, std::string>& answer) {
+    if (answer) {
+        const ref_ptr<GBytes> bytes = adopt(g_bytes_new(answer.value().data(), answer.value().size()));
+        const ref_ptr<JSCValue> value = adopt(jsc_value_new_string_from_bytes(context, bytes.get()));
+        webkit_script_message_reply_return_value(reply, value.get());
+    } else {
+        webkit_script_message_reply_return_error_message(reply, answer.error().c_str());
+    }
+}
 
 } // namespace
 
@@ -76,18 +85,16 @@ result<std::unique_ptr<application>> application::create(launch_options options)
     g_set_application_name(std::string(identity.product_name).c_str());
     // Not unique: a second start opens a second process, as the system does on the other platform,
     // instead of handing its request to a running instance over the session bus.
-    app->m_app = gtk_application_new(std::string(identity.bundle_identifier).c_str(), G_APPLICATION_NON_UNIQUE);
-    g_signal_connect(app->m_app, "startup", G_CALLBACK(on_startup), app.get());
-    g_signal_connect(app->m_app, "activate", G_CALLBACK(on_activate), app.get());
+    app->m_app = adopt(gtk_application_new(std::string(identity.bundle_identifier).c_str(), G_APPLICATION_NON_UNIQUE));
+    g_signal_connect(app->m_app.get(), "startup", G_CALLBACK(on_startup), app.get());
+    g_signal_connect(app->m_app.get(), "activate", G_CALLBACK(on_activate), app.get());
     return app;
 }
 
-application::~application() {
-    m_trust.reset();
-    if (m_session) g_object_unref(m_session);
-    if (m_context) g_object_unref(m_context);
-    if (m_app) g_object_unref(m_app);
-}
+// The members go in reverse order: the certificate watch, then the session and the context (which
+// the web view may still hold), the request handler they answered through, and the application
+// last.
+application::~application() = default;
 
 void application::register_external_opener() {
     m_opener = std::make_unique<default_handler_opener>(m_window_slot);
@@ -116,14 +123,16 @@ void application::register_command_handler() {
 result<void> application::run(const application_description& description) {
     if (!description.assets) return fail("the application description has no asset table");
     m_description = &description;
-    const int status = g_application_run(G_APPLICATION(m_app), 0, nullptr);
+    const int status = g_application_run(G_APPLICATION(m_app.get()), 0, nullptr);
     if (status != 0) return fail("the event loop ended with status " + std::to_string(status));
     return {};
 }
 
 void application::on_startup(GApplication*, gpointer self) {
     auto* app = static_cast<application*>(self);
-    install_application_menu(app->m_app, {identity.product_name, identity.version});
+    guarded("installing the menu", [&] {
+        install_application_menu(app->m_app.get(), {identity.product_name, identity.version});
+    });
 }
 
 void application::on_activate(GApplication*, gpointer self) {
@@ -133,7 +142,10 @@ void application::on_activate(GApplication*, gpointer self) {
         gtk_window_present(app->m_window);
         return;
     }
-    app->build_window();
+    // Without its window the application has nothing to show: it ends instead of idling.
+    if (!guarded("opening the window", [&] { app->build_window(); })) {
+        g_application_quit(G_APPLICATION(app->m_app.get()));
+    }
 }
 
 void application::build_window() {
@@ -142,49 +154,51 @@ void application::build_window() {
 
     m_handler = std::make_unique<request_handler>(*description.assets,
                                                   request_handler_options{.policy = description.security_policy});
-    m_context = webkit_web_context_new();
-    register_private_scheme(m_context, *m_handler);
+    m_context = adopt(webkit_web_context_new());
+    register_private_scheme(m_context.get(), *m_handler);
     const bool automated = m_options.automation_mode == automation::allowed;
     if (automated) {
-        webkit_web_context_set_automation_allowed(m_context, TRUE);
-        g_signal_connect(m_context, "automation-started", G_CALLBACK(on_automation_started), this);
+        webkit_web_context_set_automation_allowed(m_context.get(), TRUE);
+        g_signal_connect(m_context.get(), "automation-started", G_CALLBACK(on_automation_started), this);
     }
 
     // Under the driver, WebKit loads the page through its own ephemeral automation session
     // whatever session the view names, so the persistent store is not even opened then.
     if (automated) {
-        m_session = WEBKIT_NETWORK_SESSION(g_object_ref(webkit_web_context_get_network_session_for_automation(m_context)));
+        m_session = retain(webkit_web_context_get_network_session_for_automation(m_context.get()));
     } else if (window.persistent_data) {
-        m_session = webkit_network_session_new(m_options.data_folders.data.c_str(), m_options.data_folders.cache.c_str());
+        m_session = adopt(
+            webkit_network_session_new(m_options.data_folders.data.c_str(), m_options.data_folders.cache.c_str()));
     } else {
-        m_session = webkit_network_session_new_ephemeral();
+        m_session = adopt(webkit_network_session_new_ephemeral());
     }
-    webkit_network_session_set_tls_errors_policy(m_session, WEBKIT_TLS_ERRORS_POLICY_FAIL);
-    save_downloads_in_download_folder(m_session);
-    m_trust = std::make_unique<chat_service_trust>(std::vector<WebKitNetworkSession*>{m_session},
+    webkit_network_session_set_tls_errors_policy(m_session.get(), WEBKIT_TLS_ERRORS_POLICY_FAIL);
+    save_downloads_in_download_folder(m_session.get());
+    m_trust = std::make_unique<chat_service_trust>(std::vector<WebKitNetworkSession*>{m_session.get()},
                                                    m_options.chat_service_certificate);
 
-    WebKitUserContentManager* content = webkit_user_content_manager_new();
-    install_page_scripts(content, m_scripts);
+    const ref_ptr<WebKitUserContentManager> content = adopt(webkit_user_content_manager_new());
+    install_page_scripts(content.get(), m_scripts);
     if (m_bridge) {
-        webkit_user_content_manager_register_script_message_handler_with_reply(content, message_handler_name,
-                                                                                host_world_name);
-        g_signal_connect(content, (std::string("script-message-with-reply-received::") + message_handler_name).c_str(),
+        webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), message_handler_name,
+                                                                               host_world_name);
+        g_signal_connect(content.get(),
+                         (std::string("script-message-with-reply-received::") + message_handler_name).c_str(),
                          G_CALLBACK(on_bridge_message), this);
     }
 
-    WebKitSettings* settings = webkit_settings_new();
-    webkit_settings_set_enable_developer_extras(settings, FALSE);
-    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-    webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
-    webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
-    apply_web_rendering(settings, m_graphics);
+    const ref_ptr<WebKitSettings> settings = adopt(webkit_settings_new());
+    webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
+    webkit_settings_set_allow_file_access_from_file_urls(settings.get(), FALSE);
+    webkit_settings_set_allow_universal_access_from_file_urls(settings.get(), FALSE);
+    apply_web_rendering(settings.get(), m_graphics);
 
-    m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context, "network-session", m_session,
-                                          "user-content-manager", content, "settings", settings,
-                                          "is-controlled-by-automation", automated ? TRUE : FALSE, nullptr));
-    g_object_unref(content);
-    g_object_unref(settings);
+    // Floating until the window's layout takes it, which then owns it.
+    m_view =
+        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context.get(), "network-session",
+                                     m_session.get(), "user-content-manager", content.get(), "settings", settings.get(),
+                                     "is-controlled-by-automation", automated ? TRUE : FALSE, nullptr));
     const GdkRGBA background = to_gdk(window.background);
     webkit_web_view_set_background_color(m_view, &background);
 
@@ -193,7 +207,7 @@ void application::build_window() {
     g_signal_connect(m_view, "close", G_CALLBACK(on_close_requested), this);
     g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
 
-    GtkWidget* frame = gtk_application_window_new(m_app);
+    GtkWidget* frame = gtk_application_window_new(m_app.get());
     m_window = GTK_WINDOW(frame);
     m_window_slot.set(m_window);
     gtk_window_set_title(m_window, std::string(window.title).c_str());
@@ -203,8 +217,8 @@ void application::build_window() {
     paint_window_background(m_window, window.background);
     // The inner size is the web view's, as on the platform whose menu bar sits at the top of the
     // screen: the menu bar comes on top of it.
-    const int menu_bar_height = place_menu_bar_and_view(GTK_APPLICATION_WINDOW(frame), GTK_WIDGET(m_view),
-                                                        window.inner_size.width);
+    const int menu_bar_height =
+        place_menu_bar_and_view(GTK_APPLICATION_WINDOW(frame), GTK_WIDGET(m_view), window.inner_size.width);
     gtk_widget_set_size_request(GTK_WIDGET(m_view), window.minimum_inner_size.width, window.minimum_inner_size.height);
     gtk_window_set_default_size(m_window, window.inner_size.width, window.inner_size.height + menu_bar_height);
     install_window_actions(GTK_APPLICATION_WINDOW(frame), m_view);
@@ -217,12 +231,11 @@ void application::build_window() {
 std::string application::page_origin() const {
     const char* uri = m_view ? webkit_web_view_get_uri(m_view) : nullptr;
     if (!uri) return {};
-    WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(uri);
+    const ref_ptr<WebKitSecurityOrigin> origin = adopt(webkit_security_origin_new_for_uri(uri));
     if (!origin) return {};
-    char* text = webkit_security_origin_to_string(origin);
+    char* text = webkit_security_origin_to_string(origin.get());
     std::string result = text ? text : "";
     g_free(text);
-    webkit_security_origin_unref(origin);
     return result;
 }
 
@@ -233,30 +246,24 @@ gboolean application::on_bridge_message(WebKitUserContentManager*, JSCValue* val
         webkit_script_message_reply_return_error_message(reply, "a bridge message is JSON text");
         return TRUE;
     }
-    // The handler exists only in the host's world, and that world only in the top frame of the
-    // private origin's documents; the origin itself is the web view's, not the page's word.
-    const std::string origin = app->page_origin();
-    const call_source source{.window_label = app->m_description->window.label, .is_main_frame = true, .origin = origin};
+    // The reply may come after this handler has returned (a picker answers when its panel
+    // closes): the answer holds its own references to the reply and the script context. Should
+    // it never come, dropping the last reference answers the page for us.
+    guarded("answering a bridge message", [&] {
+        // The handler exists only in the host's world, and that world only in the top frame of
+        // the private origin's documents; the origin itself is the web view's, not the page's word.
+        const std::string origin = app->page_origin();
+        const call_source source{
+            .window_label = app->m_description->window.label, .is_main_frame = true, .origin = origin};
 
-    char* message = jsc_value_to_string(value);
-    const std::string text = message ? message : "";
-    g_free(message);
+        char* message = jsc_value_to_string(value);
+        const std::string text = message ? message : "";
+        g_free(message);
 
-    auto* pending = new pending_reply{webkit_script_message_reply_ref(reply),
-                                      JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))};
-    app->m_bridge->handle_message(source, text, [pending](result<std::string, std::string> answer) {
-        if (answer) {
-            GBytes* bytes = g_bytes_new(answer.value().data(), answer.value().size());
-            JSCValue* reply_value = jsc_value_new_string_from_bytes(pending->context, bytes);
-            webkit_script_message_reply_return_value(pending->reply, reply_value);
-            g_object_unref(reply_value);
-            g_bytes_unref(bytes);
-        } else {
-            webkit_script_message_reply_return_error_message(pending->reply, answer.error().c_str());
-        }
-        webkit_script_message_reply_unref(pending->reply);
-        g_object_unref(pending->context);
-        delete pending;
+        app->m_bridge->handle_message(
+            source, text,
+            [pending = retain(reply), context = retain(jsc_value_get_context(value))](
+                result<std::string, std::string> answer) { return_reply(pending.get(), context.get(), answer); });
     });
     return TRUE;
 }
@@ -283,7 +290,8 @@ gboolean application::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* dec
         // is saved as a download instead, as a link with a download name would be.
         auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
         const char* address = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
-        if (webkit_response_policy_decision_is_main_frame_main_resource(response) && is_private_object_address(address)) {
+        if (webkit_response_policy_decision_is_main_frame_main_resource(response) &&
+            is_private_object_address(address)) {
             webkit_policy_decision_download(decision);
             return TRUE;
         }
@@ -294,35 +302,30 @@ gboolean application::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* dec
         // through the link interceptor instead.
         webkit_policy_decision_ignore(decision);
         return TRUE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
 gboolean application::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self) {
     auto* app = static_cast<application*>(self);
     if (!app->m_dialogs) return FALSE;
-    const char* message = webkit_script_dialog_get_message(dialog);
-    std::string text = message ? message : "";
-    switch (webkit_script_dialog_get_dialog_type(dialog)) {
-    case WEBKIT_SCRIPT_DIALOG_ALERT:
-        webkit_script_dialog_ref(dialog);
-        app->m_dialogs->show_message(std::move(text), [dialog] {
-            webkit_script_dialog_close(dialog);
-            webkit_script_dialog_unref(dialog);
-        });
+    const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
+    if (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM) return FALSE;
+    // The panel answers after the signal has returned; the dialog stays ours until then.
+    return guarded("showing a page dialog", FALSE, [&]() -> gboolean {
+        const char* message = webkit_script_dialog_get_message(dialog);
+        std::string text = message ? message : "";
+        if (type == WEBKIT_SCRIPT_DIALOG_ALERT) {
+            app->m_dialogs->show_message(std::move(text),
+                                         [held = retain(dialog)] { webkit_script_dialog_close(held.get()); });
+        } else {
+            app->m_dialogs->ask_confirmation(std::move(text), [held = retain(dialog)](bool confirmed) {
+                webkit_script_dialog_confirm_set_confirmed(held.get(), confirmed ? TRUE : FALSE);
+                webkit_script_dialog_close(held.get());
+            });
+        }
         return TRUE;
-    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
-        webkit_script_dialog_ref(dialog);
-        app->m_dialogs->ask_confirmation(std::move(text), [dialog](bool confirmed) {
-            webkit_script_dialog_confirm_set_confirmed(dialog, confirmed ? TRUE : FALSE);
-            webkit_script_dialog_close(dialog);
-            webkit_script_dialog_unref(dialog);
-        });
-        return TRUE;
-    default:
-        return FALSE;
-    }
+    });
 }
 
 void application::on_close_requested(WebKitWebView*, gpointer self) {
@@ -337,7 +340,8 @@ void application::on_web_process_terminated(WebKitWebView* view, WebKitWebProces
     // The page's state is in its storage; a fresh page picks it up again. A page that takes its
     // process down again at once is not reloaded in a loop: it stays down until the user quits.
     const gint64 now = g_get_monotonic_time();
-    const bool again_at_once = app->m_last_web_process_end != 0 && now - app->m_last_web_process_end < 10 * G_USEC_PER_SEC;
+    const bool again_at_once =
+        app->m_last_web_process_end != 0 && now - app->m_last_web_process_end < 10 * G_USEC_PER_SEC;
     app->m_last_web_process_end = now;
     const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit" : "crashed";
     if (again_at_once) {
@@ -349,14 +353,15 @@ void application::on_web_process_terminated(WebKitWebView* view, WebKitWebProces
 }
 
 void application::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
-    WebKitApplicationInfo* info = webkit_application_info_new();
-    webkit_application_info_set_name(info, std::string(identity.product_name).c_str());
-    unsigned major = 0, minor = 0, micro = 0;
-    std::sscanf(std::string(identity.version).c_str(), "%u.%u.%u", &major, &minor, &micro);
-    webkit_application_info_set_version(info, static_cast<guint64>(major), static_cast<guint64>(minor),
-                                        static_cast<guint64>(micro));
-    webkit_automation_session_set_application_info(session, info);
-    webkit_application_info_unref(info);
+    guarded("starting an automation session", [&] {
+        const ref_ptr<WebKitApplicationInfo> info = adopt(webkit_application_info_new());
+        webkit_application_info_set_name(info.get(), std::string(identity.product_name).c_str());
+        unsigned major = 0, minor = 0, micro = 0;
+        std::sscanf(std::string(identity.version).c_str(), "%u.%u.%u", &major, &minor, &micro);
+        webkit_application_info_set_version(info.get(), static_cast<guint64>(major), static_cast<guint64>(minor),
+                                            static_cast<guint64>(micro));
+        webkit_automation_session_set_application_info(session, info.get());
+    });
     g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), self);
 }
 

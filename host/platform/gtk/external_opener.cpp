@@ -1,6 +1,7 @@
 #include <string>
 
 #include "halvera/gtk/native_services.hpp"
+#include "halvera/gtk/ref_ptr.hpp"
 
 namespace halvera::gtk {
 namespace {
@@ -22,12 +23,12 @@ void on_launched(GObject*, GAsyncResult* outcome, gpointer) {
 result<void> default_handler_opener::open(std::string_view address) {
     const std::string uri(address);
     if (!g_uri_is_valid(uri.c_str(), G_URI_FLAGS_NONE, nullptr)) return fail("not a valid address: " + uri);
-    GAppLaunchContext* context = nullptr;
+    ref_ptr<GAppLaunchContext> context;
     if (GtkWindow* window = m_parent.get()) {
-        context = G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(gtk_widget_get_display(GTK_WIDGET(window))));
+        context =
+            adopt(G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(gtk_widget_get_display(GTK_WIDGET(window)))));
     }
-    g_app_info_launch_default_for_uri_async(uri.c_str(), context, nullptr, on_launched, nullptr);
-    if (context) g_object_unref(context);
+    g_app_info_launch_default_for_uri_async(uri.c_str(), context.get(), nullptr, on_launched, nullptr);
     return {};
 }
 

@@ -3,6 +3,9 @@
 #include <array>
 #include <string>
 
+#include "halvera/gtk/callback_guard.hpp"
+#include "halvera/gtk/ref_ptr.hpp"
+
 namespace halvera::gtk {
 namespace {
 
@@ -13,10 +16,12 @@ struct about_state {
 
 void on_about(GSimpleAction*, GVariant*, gpointer data) {
     auto* about = static_cast<about_state*>(data);
-    GtkApplication* app = GTK_APPLICATION(g_application_get_default());
-    GtkWindow* parent = app ? gtk_application_get_active_window(app) : nullptr;
-    gtk_show_about_dialog(parent, "program-name", about->product_name.c_str(), "version", about->version.c_str(),
-                          "title", ("About " + about->product_name).c_str(), nullptr);
+    guarded("showing the About panel", [&] {
+        GtkApplication* app = GTK_APPLICATION(g_application_get_default());
+        GtkWindow* parent = app ? gtk_application_get_active_window(app) : nullptr;
+        gtk_show_about_dialog(parent, "program-name", about->product_name.c_str(), "version", about->version.c_str(),
+                              "title", ("About " + about->product_name).c_str(), nullptr);
+    });
 }
 
 void on_quit(GSimpleAction*, GVariant*, gpointer data) { g_application_quit(G_APPLICATION(data)); }
@@ -51,20 +56,16 @@ void on_toggle_full_screen(GSimpleAction* action, GVariant*, gpointer data) {
     g_simple_action_set_state(action, g_variant_new_boolean(full_screen));
 }
 
-GMenu* section(std::initializer_list<std::pair<const char*, const char*>> items) {
-    GMenu* menu = g_menu_new();
-    for (const auto& [label, action] : items) g_menu_append(menu, label, action);
+ref_ptr<GMenu> section(std::initializer_list<std::pair<const char*, const char*>> items) {
+    ref_ptr<GMenu> menu = adopt(g_menu_new());
+    for (const auto& [label, action] : items) g_menu_append(menu.get(), label, action);
     return menu;
 }
 
-void append_submenu(GMenu* bar, const char* label, std::initializer_list<GMenu*> sections) {
-    GMenu* menu = g_menu_new();
-    for (GMenu* part : sections) {
-        g_menu_append_section(menu, nullptr, G_MENU_MODEL(part));
-        g_object_unref(part);
-    }
-    g_menu_append_submenu(bar, label, G_MENU_MODEL(menu));
-    g_object_unref(menu);
+void append_submenu(GMenu* bar, const char* label, std::initializer_list<ref_ptr<GMenu>> sections) {
+    const ref_ptr<GMenu> menu = adopt(g_menu_new());
+    for (const ref_ptr<GMenu>& part : sections) g_menu_append_section(menu.get(), nullptr, G_MENU_MODEL(part.get()));
+    g_menu_append_submenu(bar, label, G_MENU_MODEL(menu.get()));
 }
 
 } // namespace
@@ -72,19 +73,20 @@ void append_submenu(GMenu* bar, const char* label, std::initializer_list<GMenu*>
 void install_application_menu(GtkApplication* app, const about_details& about) {
     // Lives as long as the application: the About action reads it whenever it is chosen.
     auto* state = new about_state{std::string(about.product_name), std::string(about.version)};
-    g_object_set_data_full(G_OBJECT(app), "halvera-about", state, [](gpointer p) { delete static_cast<about_state*>(p); });
+    g_object_set_data_full(G_OBJECT(app), "halvera-about", state,
+                           [](gpointer p) { delete static_cast<about_state*>(p); });
 
     const GActionEntry entries[] = {
         {"about", on_about, nullptr, nullptr, nullptr, {}},
     };
     g_action_map_add_action_entries(G_ACTION_MAP(app), entries, G_N_ELEMENTS(entries), state);
-    GSimpleAction* quit = g_simple_action_new("quit", nullptr);
-    g_signal_connect(quit, "activate", G_CALLBACK(on_quit), app);
-    g_action_map_add_action(G_ACTION_MAP(app), G_ACTION(quit));
-    g_object_unref(quit);
+    const ref_ptr<GSimpleAction> quit = adopt(g_simple_action_new("quit", nullptr));
+    g_signal_connect(quit.get(), "activate", G_CALLBACK(on_quit), app);
+    g_action_map_add_action(G_ACTION_MAP(app), G_ACTION(quit.get()));
 
     const std::string about_label = "About " + state->product_name;
-    GMenu* bar = g_menu_new();
+    const ref_ptr<GMenu> menu_bar = adopt(g_menu_new());
+    GMenu* bar = menu_bar.get();
     append_submenu(bar, state->product_name.c_str(),
                    {section({{about_label.c_str(), "app.about"}}), section({{"Quit", "app.quit"}})});
     append_submenu(bar, "Edit",
@@ -94,7 +96,6 @@ void install_application_menu(GtkApplication* app, const about_details& about) {
     append_submenu(bar, "View", {section({{"Full Screen", "win.full-screen"}})});
     append_submenu(bar, "Window", {section({{"Minimise", "window.minimize"}, {"Close Window", "window.close"}})});
     gtk_application_set_menubar(app, G_MENU_MODEL(bar));
-    g_object_unref(bar);
 
     const struct {
         const char* action;
@@ -110,21 +111,22 @@ void install_application_menu(GtkApplication* app, const about_details& about) {
         {"win.full-screen", {"F11", nullptr, nullptr}},
         {"window.close", {"<Control>w", nullptr, nullptr}},
     };
-    for (const auto& shortcut : shortcuts) gtk_application_set_accels_for_action(app, shortcut.action, shortcut.keys.data());
+    for (const auto& shortcut : shortcuts)
+        gtk_application_set_accels_for_action(app, shortcut.action, shortcut.keys.data());
 }
 
 void install_window_actions(GtkApplicationWindow* window, WebKitWebView* view) {
     for (const editing_action& entry : editing_actions) {
-        GSimpleAction* action = g_simple_action_new(entry.name, nullptr);
-        g_object_set_data(G_OBJECT(action), "halvera-editing-command", const_cast<char*>(entry.command));
-        g_signal_connect_object(action, "activate", G_CALLBACK(on_editing_action), view, G_CONNECT_DEFAULT);
-        g_action_map_add_action(G_ACTION_MAP(window), G_ACTION(action));
-        g_object_unref(action);
+        const ref_ptr<GSimpleAction> action = adopt(g_simple_action_new(entry.name, nullptr));
+        g_object_set_data(G_OBJECT(action.get()), "halvera-editing-command", const_cast<char*>(entry.command));
+        g_signal_connect_object(action.get(), "activate", G_CALLBACK(on_editing_action), view, G_CONNECT_DEFAULT);
+        g_action_map_add_action(G_ACTION_MAP(window), G_ACTION(action.get()));
     }
-    GSimpleAction* full_screen = g_simple_action_new_stateful("full-screen", nullptr, g_variant_new_boolean(FALSE));
-    g_signal_connect_object(full_screen, "activate", G_CALLBACK(on_toggle_full_screen), window, G_CONNECT_DEFAULT);
-    g_action_map_add_action(G_ACTION_MAP(window), G_ACTION(full_screen));
-    g_object_unref(full_screen);
+    const ref_ptr<GSimpleAction> full_screen =
+        adopt(g_simple_action_new_stateful("full-screen", nullptr, g_variant_new_boolean(FALSE)));
+    g_signal_connect_object(full_screen.get(), "activate", G_CALLBACK(on_toggle_full_screen), window,
+                            G_CONNECT_DEFAULT);
+    g_action_map_add_action(G_ACTION_MAP(window), G_ACTION(full_screen.get()));
 }
 
 } // namespace halvera::gtk

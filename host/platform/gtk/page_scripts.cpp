@@ -3,6 +3,7 @@
 #include <string>
 
 #include "halvera/core/private_origin.hpp"
+#include "halvera/gtk/ref_ptr.hpp"
 
 namespace halvera::gtk {
 namespace {
@@ -104,15 +105,14 @@ void install_page_scripts(WebKitUserContentManager* manager, std::span<const pag
     const char* allow_list[] = {pattern.c_str(), nullptr};
     for (const page_script& script : scripts) {
         const std::string source(script.source);
-        WebKitUserScript* user_script =
-            script.world == script_world::host
-                ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, host_world_name,
-                                                   allow_list, nullptr)
-                : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
-        webkit_user_content_manager_add_script(manager, user_script);
-        webkit_user_script_unref(user_script);
+        const ref_ptr<WebKitUserScript> user_script =
+            adopt(script.world == script_world::host
+                      ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, host_world_name,
+                                                         allow_list, nullptr)
+                      : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr));
+        webkit_user_content_manager_add_script(manager, user_script.get());
     }
 }
 

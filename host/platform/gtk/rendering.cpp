@@ -4,6 +4,8 @@
 
 #include <epoxy/gl.h>
 
+#include "halvera/gtk/ref_ptr.hpp"
+
 namespace halvera::gtk {
 namespace {
 
@@ -22,17 +24,15 @@ bool is_software_gl_renderer(std::string_view renderer) {
 
 std::string display_gl_renderer(GdkDisplay* display) {
     GError* error = nullptr;
-    GdkGLContext* context = gdk_display_create_gl_context(display, &error);
-    if (!context || !gdk_gl_context_realize(context, &error)) {
+    const ref_ptr<GdkGLContext> context = adopt(gdk_display_create_gl_context(display, &error));
+    if (!context || !gdk_gl_context_realize(context.get(), &error)) {
         g_clear_error(&error);
-        if (context) g_object_unref(context);
         return {};
     }
-    gdk_gl_context_make_current(context);
+    gdk_gl_context_make_current(context.get());
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     std::string name = renderer ? renderer : "";
     gdk_gl_context_clear_current();
-    g_object_unref(context);
     return name;
 }
 

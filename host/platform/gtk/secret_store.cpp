@@ -2,12 +2,18 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <libsecret/secret.h>
 
 #include "halvera/core/utf8.hpp"
+#include "halvera/gtk/ref_ptr.hpp"
 
 namespace halvera::gtk {
+
+template <>
+struct ref_traits<SecretValue> : boxed_ref_traits<SecretValue, secret_value_ref, secret_value_unref> {};
+
 namespace {
 
 // DONT_MATCH_NAME: an item is the one for (service, account) whatever schema name the tool that
@@ -21,23 +27,32 @@ const SecretSchema* generic_password_schema() {
             {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
             {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
         },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
     };
     return &schema;
 }
 
+// A GError is no counted object: it has exactly one owner.
 struct error_release {
     void operator()(GError* e) const noexcept { g_error_free(e); }
 };
-struct attributes_release {
-    void operator()(GHashTable* t) const noexcept { g_hash_table_unref(t); }
-};
-struct value_release {
-    void operator()(SecretValue* v) const noexcept { secret_value_unref(v); }
-};
 using error_ptr = std::unique_ptr<GError, error_release>;
-using attributes_ptr = std::unique_ptr<GHashTable, attributes_release>;
-using value_ptr = std::unique_ptr<SecretValue, value_release>;
+using attributes_ptr = ref_ptr<GHashTable>;
+
+// The items a search found, each holding the reference the list held.
+std::vector<ref_ptr<SecretRetrievable>> adopt_items(GList* items) {
+    std::vector<ref_ptr<SecretRetrievable>> adopted;
+    for (GList* node = items; node; node = node->next) adopted.push_back(adopt(SECRET_RETRIEVABLE(node->data)));
+    g_list_free(items);
+    return adopted;
+}
 
 // The Secret Service not being there, not answering or staying locked is "no access"; anything
 // it reports once reached is a failure of the keychain itself.
@@ -60,17 +75,16 @@ result<attributes_ptr, keychain_error> attributes_for(std::string_view service, 
         }
         if (!is_valid_utf8(text)) return unexpected{keychain_error::invalid(name, "is not UTF-8 text")};
     }
-    attributes_ptr attributes(g_hash_table_new_full(g_str_hash, g_str_equal, nullptr, g_free));
+    attributes_ptr attributes = adopt(g_hash_table_new_full(g_str_hash, g_str_equal, nullptr, g_free));
     g_hash_table_insert(attributes.get(), const_cast<char*>("service"), g_strndup(service.data(), service.size()));
     g_hash_table_insert(attributes.get(), const_cast<char*>("account"), g_strndup(account.data(), account.size()));
     return attributes;
 }
 
-std::string describe(GList* items) {
+std::string describe(const std::vector<ref_ptr<SecretRetrievable>>& items) {
     std::string text;
-    for (GList* node = items; node; node = node->next) {
-        auto* item = SECRET_RETRIEVABLE(node->data);
-        char* label = secret_retrievable_get_label(item);
+    for (const ref_ptr<SecretRetrievable>& item : items) {
+        char* label = secret_retrievable_get_label(item.get());
         if (!text.empty()) text += ", ";
         text += label && *label ? label : "(no label)";
         g_free(label);
@@ -81,25 +95,20 @@ std::string describe(GList* items) {
 } // namespace
 
 result<std::string, keychain_error> libsecret_store::read(std::string_view service, std::string_view account) {
-    auto attributes = attributes_for(service, account);
-    if (!attributes) return unexpected{std::move(attributes).error()};
+    HALVERA_TRY_ASSIGN(const attributes_ptr attributes, attributes_for(service, account));
 
     GError* raw_error = nullptr;
     const auto flags = static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK);
-    GList* items = secret_password_searchv_sync(generic_password_schema(), attributes->get(), flags, nullptr, &raw_error);
+    const std::vector<ref_ptr<SecretRetrievable>> items = adopt_items(
+        secret_password_searchv_sync(generic_password_schema(), attributes.get(), flags, nullptr, &raw_error));
     error_ptr error(raw_error);
     if (error) return unexpected{from_gerror(error.get())};
 
-    const std::size_t count = g_list_length(items);
-    if (count == 0) return unexpected{keychain_error::no_entry()};
-    if (count > 1) {
-        keychain_error ambiguous = keychain_error::ambiguous(count, describe(items));
-        g_list_free_full(items, g_object_unref);
-        return unexpected{std::move(ambiguous)};
-    }
+    if (items.empty()) return unexpected{keychain_error::no_entry()};
+    if (items.size() > 1) return unexpected{keychain_error::ambiguous(items.size(), describe(items))};
 
-    value_ptr value(secret_retrievable_retrieve_secret_sync(SECRET_RETRIEVABLE(items->data), nullptr, &raw_error));
-    g_list_free_full(items, g_object_unref);
+    const ref_ptr<SecretValue> value =
+        adopt(secret_retrievable_retrieve_secret_sync(items.front().get(), nullptr, &raw_error));
     error.reset(raw_error);
     if (error) return unexpected{from_gerror(error.get())};
     if (!value) return unexpected{keychain_error::no_storage_access("the item stays locked")};
@@ -111,24 +120,24 @@ result<std::string, keychain_error> libsecret_store::read(std::string_view servi
 
 result<void, keychain_error> libsecret_store::write(std::string_view service, std::string_view account,
                                                     std::string_view password) {
-    auto attributes = attributes_for(service, account);
-    if (!attributes) return unexpected{std::move(attributes).error()};
+    HALVERA_TRY_ASSIGN(const attributes_ptr attributes, attributes_for(service, account));
 
-    value_ptr value(secret_value_new(password.data(), static_cast<gssize>(password.size()), "text/plain"));
+    const ref_ptr<SecretValue> value =
+        adopt(secret_value_new(password.data(), static_cast<gssize>(password.size()), "text/plain"));
     const std::string label = std::string(service) + ": " + std::string(account);
     GError* raw_error = nullptr;
-    secret_password_storev_binary_sync(generic_password_schema(), attributes->get(), SECRET_COLLECTION_DEFAULT,
+    secret_password_storev_binary_sync(generic_password_schema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
                                        label.c_str(), value.get(), nullptr, &raw_error);
     if (error_ptr error(raw_error); error) return unexpected{from_gerror(error.get())};
     return {};
 }
 
 result<void, keychain_error> libsecret_store::remove(std::string_view service, std::string_view account) {
-    auto attributes = attributes_for(service, account);
-    if (!attributes) return unexpected{std::move(attributes).error()};
+    HALVERA_TRY_ASSIGN(const attributes_ptr attributes, attributes_for(service, account));
 
     GError* raw_error = nullptr;
-    const gboolean removed = secret_password_clearv_sync(generic_password_schema(), attributes->get(), nullptr, &raw_error);
+    const gboolean removed =
+        secret_password_clearv_sync(generic_password_schema(), attributes.get(), nullptr, &raw_error);
     if (error_ptr error(raw_error); error) return unexpected{from_gerror(error.get())};
     if (!removed) return unexpected{keychain_error::no_entry()};
     return {};

@@ -1,5 +1,7 @@
 #include "halvera/gtk/web_context.hpp"
 
+#include "halvera/gtk/callback_guard.hpp"
+
 namespace halvera::gtk {
 namespace {
 
@@ -16,10 +18,14 @@ std::string under(const char* base, std::initializer_list<const char*> parts) {
 bool is_taken(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_EXISTS); }
 
 gboolean on_decide_destination(WebKitDownload* download, const char* suggested_name, gpointer) {
-    const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
-    const std::string destination = download_destination(folder ? folder : g_get_home_dir(), suggested_name ? suggested_name : "");
-    webkit_download_set_destination(download, destination.c_str());
-    return TRUE;
+    // Without a destination of ours WebKit chooses its own, which is where a failure leaves it.
+    return guarded("choosing a download's destination", FALSE, [&]() -> gboolean {
+        const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+        const std::string destination =
+            download_destination(folder ? folder : g_get_home_dir(), suggested_name ? suggested_name : "");
+        webkit_download_set_destination(download, destination.c_str());
+        return TRUE;
+    });
 }
 
 void on_download_started(WebKitNetworkSession*, WebKitDownload* download, gpointer) {
@@ -54,7 +60,8 @@ void save_downloads_in_download_folder(WebKitNetworkSession* session) {
 }
 
 website_data_folders default_website_data_folders() {
-    return {under(g_get_user_data_dir(), {"halvera-one", "webkit"}), under(g_get_user_cache_dir(), {"halvera-one", "webkit"})};
+    return {under(g_get_user_data_dir(), {"halvera-one", "webkit"}),
+            under(g_get_user_cache_dir(), {"halvera-one", "webkit"})};
 }
 
 std::string chat_service_certificate_path() {
@@ -64,37 +71,34 @@ std::string chat_service_certificate_path() {
 chat_service_trust::chat_service_trust(std::vector<WebKitNetworkSession*> sessions, std::string certificate_path)
     : m_path(std::move(certificate_path)) {
     for (WebKitNetworkSession* session : sessions) {
-        if (session) m_sessions.push_back(WEBKIT_NETWORK_SESSION(g_object_ref(session)));
+        if (session) m_sessions.push_back(retain(session));
     }
-    GFile* file = g_file_new_for_path(m_path.c_str());
-    m_monitor = g_file_monitor_file(file, G_FILE_MONITOR_NONE, nullptr, nullptr);
-    g_object_unref(file);
-    if (m_monitor) g_signal_connect(m_monitor, "changed", G_CALLBACK(on_changed), this);
+    const ref_ptr<GFile> file = adopt(g_file_new_for_path(m_path.c_str()));
+    m_monitor = adopt(g_file_monitor_file(file.get(), G_FILE_MONITOR_NONE, nullptr, nullptr));
+    if (m_monitor) g_signal_connect(m_monitor.get(), "changed", G_CALLBACK(on_changed), this);
     load();
 }
 
 chat_service_trust::~chat_service_trust() {
+    // The monitor may outlive this object in a pending event: it must not call back into it.
     if (m_monitor) {
-        g_signal_handlers_disconnect_by_data(m_monitor, this);
-        g_file_monitor_cancel(m_monitor);
-        g_object_unref(m_monitor);
+        g_signal_handlers_disconnect_by_data(m_monitor.get(), this);
+        g_file_monitor_cancel(m_monitor.get());
     }
-    for (WebKitNetworkSession* session : m_sessions) g_object_unref(session);
 }
 
 void chat_service_trust::load() {
     if (!g_file_test(m_path.c_str(), G_FILE_TEST_IS_REGULAR)) return;
     GError* error = nullptr;
-    GTlsCertificate* certificate = g_tls_certificate_new_from_file(m_path.c_str(), &error);
+    const ref_ptr<GTlsCertificate> certificate = adopt(g_tls_certificate_new_from_file(m_path.c_str(), &error));
     if (!certificate) {
         // Half-written while the service makes it: the next change event brings the whole file.
         g_error_free(error);
         return;
     }
-    for (WebKitNetworkSession* session : m_sessions) {
-        webkit_network_session_allow_tls_certificate_for_host(session, certificate, chat_service_host);
+    for (const ref_ptr<WebKitNetworkSession>& session : m_sessions) {
+        webkit_network_session_allow_tls_certificate_for_host(session.get(), certificate.get(), chat_service_host);
     }
-    g_object_unref(certificate);
     m_trusted = true;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -179,7 +180,7 @@ TEST_F(bridge_fixture, a_picker_answers_when_its_panel_closes_not_before) {
         std::string answer;
     };
     const std::vector<pick_case> cases = {
-        {std::nullopt, "null"},  // cancelled
+        {std::nullopt, "null"}, // cancelled
         {halvera::picked_item{halvera::picked_item::location::address, "sftp://host/dir"}, "null"},
         {halvera::picked_item{halvera::picked_item::location::local_path, "/home/u/caf\xe9"},
          "\"/home/u/caf\xEF\xBF\xBD\""},
@@ -238,8 +239,57 @@ TEST(bridge_services, a_service_the_platform_does_not_offer_makes_its_commands_n
     bridge.invoke_text(page, "choose_working_folder", "{}", record);
     bridge.invoke_text(page, "facility:confirm", R"({"message":"m"})", record);
     bridge.invoke_text(page, "log_error", R"({"message":"m"})", record);
-    EXPECT_EQ(answers, (std::vector<std::string>{"Command secret_has not found", "Command choose_working_folder not found",
-                                                 "Command facility:confirm not found", "null"}));
+    EXPECT_EQ(answers,
+              (std::vector<std::string>{"Command secret_has not found", "Command choose_working_folder not found",
+                                        "Command facility:confirm not found", "null"}));
+}
+
+TEST_F(bridge_fixture, each_command_runs_on_its_own_service_alone_and_is_not_found_without_it) {
+    // Which member of command_services each call needs; a call that reached for another one
+    // would dereference a service the platform does not offer.
+    struct need_case {
+        std::string_view command;
+        std::string_view args;
+        halvera::command_services only;
+    };
+    const std::vector<need_case> cases = {
+        {"secret_has", R"({"id":"a"})", {.secrets = &secrets}},
+        {"secret_set", R"({"id":"a","value":"b"})", {.secrets = &secrets}},
+        {"secret_delete", R"({"id":"a"})", {.secrets = &secrets}},
+        {"log_error", R"({"message":"m"})", {.errors = &errors}},
+        {"choose_agent_executable", "{}", {.pickers = &pickers}},
+        {"choose_working_folder", "{}", {.pickers = &pickers}},
+        {"facility:open-externally", R"({"url":"https://example.com/a"})", {.opener = &opener}},
+        {"facility:message", R"({"message":"m"})", {.dialogs = &dialogs}},
+        {"facility:confirm", R"({"message":"m"})", {.dialogs = &dialogs}},
+    };
+    const halvera::command_services all{&secrets, &pickers, &errors, &opener, &dialogs};
+    for (const need_case& c : cases) {
+        std::vector<std::string> answers;
+        const auto record = [&](auto reply) { answers.push_back(reply ? *reply : "error: " + reply.error()); };
+
+        const command_bridge alone(c.only);
+        EXPECT_TRUE(alone.offers(c.command)) << c.command;
+        alone.invoke_text(page, c.command, c.args, record);
+        if (pickers.pending) pickers.close(std::nullopt);
+        if (dialogs.pending_message) std::exchange(dialogs.pending_message, nullptr)();
+        if (dialogs.pending_confirmation) std::exchange(dialogs.pending_confirmation, nullptr)(true);
+        ASSERT_EQ(answers.size(), 1u) << c.command;
+        EXPECT_THAT(answers[0], ::testing::Not(::testing::StartsWith("error: "))) << c.command;
+
+        // Every other service present, its own missing.
+        halvera::command_services without = all;
+        if (c.only.secrets) without.secrets = nullptr;
+        if (c.only.pickers) without.pickers = nullptr;
+        if (c.only.errors) without.errors = nullptr;
+        if (c.only.opener) without.opener = nullptr;
+        if (c.only.dialogs) without.dialogs = nullptr;
+        const command_bridge lacking(without);
+        EXPECT_FALSE(lacking.offers(c.command)) << c.command;
+        answers.clear();
+        lacking.invoke_text(page, c.command, c.args, record);
+        EXPECT_EQ(answers, std::vector<std::string>{"error: Command " + std::string(c.command) + " not found"});
+    }
 }
 
 TEST(bridge_grant, the_default_grant_gives_window_main_exactly_the_six_commands) {

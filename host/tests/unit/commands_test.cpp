@@ -18,7 +18,8 @@ using halvera::keychain_error;
 TEST(KeychainErrors, each_situation_has_its_exact_text) {
     const std::vector<std::pair<keychain_error, std::string>> cases = {
         {keychain_error::platform_failure("no such interface"), "Platform secure storage failure: no such interface"},
-        {keychain_error::no_storage_access("prompt dismissed"), "Couldn't access platform secure storage: prompt dismissed"},
+        {keychain_error::no_storage_access("prompt dismissed"),
+         "Couldn't access platform secure storage: prompt dismissed"},
         {keychain_error::bad_encoding(), "Data is not UTF-8 encoded"},
         {keychain_error::too_long("user", 255), "Attribute 'user' is longer than platform limit of 255 chars"},
         {keychain_error::invalid("user", "cannot be empty"), "Attribute user is invalid: cannot be empty"},
@@ -48,11 +49,12 @@ TEST(LogError, a_one_word_message_writes_exactly_prefix_word_and_one_line_break_
 }
 
 TEST(LogError, the_message_is_written_as_received_without_truncation_or_escaping) {
-    const std::string message = std::string("line one\nline \"two\"\t\\ ") + std::string(1, '\0') + std::string(70000, 'x');
+    const std::string message =
+        std::string("line one\nline \"two\"\t\\ ") + std::string(1, '\0') + std::string(70000, 'x');
     halvera::testing::recording_sink sink;
     halvera::log_error(sink, message);
     EXPECT_EQ(sink.written, "[halvera:webview] " + message + "\n");
-    EXPECT_EQ(sink.writes, 1);  // one piece, so concurrent lines cannot interleave
+    EXPECT_EQ(sink.writes, 1); // one piece, so concurrent lines cannot interleave
 }
 
 TEST(OpenExternally, the_address_filter_accepts_only_mail_phone_and_web_addresses) {
@@ -64,11 +66,11 @@ TEST(OpenExternally, the_address_filter_accepts_only_mail_phone_and_web_addresse
         {"http://ab", true},
         {"https://a/", true},
         {"https://_x", true},
-        {"https://a", false},  // \w+ then .+ needs two characters
+        {"https://a", false}, // \w+ then .+ needs two characters
         {"https://", false},
         {"https:///x", false},
         {"https://-x", false},
-        {"tel:+4912345", false},  // '+' is not a word character
+        {"tel:+4912345", false}, // '+' is not a word character
         {"mailto:", false},
         {"HTTPS://example.com", false},
         {"ftp://example.com", false},
@@ -101,11 +103,13 @@ TEST(TextConversion, ill_formed_utf8_becomes_one_replacement_per_maximal_ill_for
         {"\xFF", r},
         {"a\xC3", "a" + r},
         {"\xE2\x82", r},
-        {"\xE2\x82" "A", r + "A"},
+        {"\xE2\x82"
+         "A",
+         r + "A"},
         {"\xE2\x28\xA1", r + "(" + r},
-        {"\xED\xA0\x80", r + r + r},      // a surrogate is not a character
-        {"\xC0\xAF", r + r},              // overlong
-        {"\xF4\x90\x80\x80", r + r + r + r},  // above U+10FFFF
+        {"\xED\xA0\x80", r + r + r},         // a surrogate is not a character
+        {"\xC0\xAF", r + r},                 // overlong
+        {"\xF4\x90\x80\x80", r + r + r + r}, // above U+10FFFF
         {"\xF0\x9F\x98", r},
         {std::string("a\0b", 3), std::string("a\0b", 3)},
     };
@@ -117,8 +121,9 @@ TEST(TextConversion, ill_formed_utf8_becomes_one_replacement_per_maximal_ill_for
 
 TEST(TextConversion, percent_decoding_turns_only_complete_escapes_into_bytes) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"%41%62", "Ab"}, {"%e9", "\xE9"}, {"%4", "%4"}, {"%zz", "%zz"}, {"a+b", "a+b"},
-        {"%%41", "%A"},   {"%", "%"},      {"%00", std::string(1, '\0')}, {"%2F", "/"},
+        {"%41%62", "Ab"}, {"%e9", "\xE9"}, {"%4", "%4"}, {"%zz", "%zz"},
+        {"a+b", "a+b"},   {"%%41", "%A"},  {"%", "%"},   {"%00", std::string(1, '\0')},
+        {"%2F", "/"},
     };
     for (const auto& [input, expected] : cases) EXPECT_EQ(halvera::percent_decode(input), expected) << input;
 }

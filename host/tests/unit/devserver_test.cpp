@@ -28,7 +28,7 @@ namespace {
 
 struct http_response {
     int status = 0;
-    std::map<std::string, std::string> headers;  // names in lower case
+    std::map<std::string, std::string> headers; // names in lower case
     std::string body;
 };
 
@@ -110,8 +110,7 @@ private:
         const int flags = ::fcntl(fd, F_GETFL);
         ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
         const std::string filler(4096, 'x');
-        while (::write(fd, filler.data(), filler.size()) > 0) {
-        }
+        while (::write(fd, filler.data(), filler.size()) > 0) {}
         ::fcntl(fd, F_SETFL, flags);
     }
 
@@ -178,13 +177,13 @@ TEST(Devserver, serves_the_embedded_table_with_the_hosts_policy_and_stops_cleanl
     for (const halvera::asset_entry& entry : halvera::embedded_asset_table().entries) {
         const std::string key(entry.key);
         if (key.size() < 4 || key.substr(key.size() - 4) != ".css") continue;
-        const std::string encoded = "/%61" + key.substr(2);  // "%61" is the "a" of "/assets"
+        const std::string encoded = "/%61" + key.substr(2); // "%61" is the "a" of "/assets"
         ASSERT_EQ(key.substr(0, 2), "/a");
         http_response response = get(port, encoded);
         EXPECT_EQ(response.status, 200);
         EXPECT_EQ(response.headers["content-type"], "text/css");
         EXPECT_EQ(response.headers.count("content-security-policy"), 0u);
-        EXPECT_EQ(get(port, "/%2561" + key.substr(2)).headers["content-type"], "text/html");  // not decoded twice
+        EXPECT_EQ(get(port, "/%2561" + key.substr(2)).status, 404); // not decoded twice
         break;
     }
 
@@ -196,7 +195,7 @@ TEST(Devserver, a_stop_signal_that_arrives_while_it_is_still_starting_ends_it_on
     // server right after starting it would otherwise wait for it forever.
     devserver server(start::stalled);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const std::string output = server.first_line();  // drains the filler, then the line
+    const std::string output = server.first_line(); // drains the filler, then the line
     EXPECT_THAT(output, ::testing::HasSubstr("listening on http://127.0.0.1:"));
     EXPECT_EQ(server.stop(), 0);
 }

@@ -30,8 +30,8 @@ TEST(InlineScripts, only_script_elements_without_src_count_and_their_text_is_kep
         {"<script type=\"module\">import x from '/x.js'</script>", {"import x from '/x.js'"}},
         {"<script src=\"/a.js\"></script><script>b()</script>", {"b()"}},
         {"<script type=module crossorigin src=/a.js></script>", {}},
-        {"<script data-x=\"a>b\" src='/a.js'></script>", {}},            // '>' inside a quoted value
-        {"<script data-src=\"/a.js\">c()</script>", {"c()"}},            // data-src is not src
+        {"<script data-x=\"a>b\" src='/a.js'></script>", {}}, // '>' inside a quoted value
+        {"<script data-src=\"/a.js\">c()</script>", {"c()"}}, // data-src is not src
         {"<!-- <script>hidden()</script> --><script>d()</script>", {"d()"}},
         {"<scripts>no</scripts><noscript>no</noscript>", {}},
         {"<script>if (a < b && c > d) e('</scr' + 'ipt>')</script>", {"if (a < b && c > d) e('</scr' + 'ipt>')"}},

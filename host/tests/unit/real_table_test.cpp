@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 #include <string>
 
 #include "halvera/core/embedded_assets.hpp"
@@ -22,7 +23,7 @@ TEST(RealTable, every_file_of_the_client_build_is_embedded_with_its_current_byte
     halvera::testing::expect_table_holds_exactly(halvera::embedded_asset_table(), HALVERA_DIST_DIR);
 }
 
-TEST(RealTable, the_entry_document_policy_holds_the_inline_script_hash_and_one_hash_per_script_file) {
+TEST(RealTable, the_entry_document_policy_holds_the_inline_script_hash_and_each_script_files_hash_once) {
     const halvera::asset_table& table = halvera::embedded_asset_table();
     const halvera::request_handler handler(table);
     const auto served = handler.serve("/");
@@ -37,24 +38,46 @@ TEST(RealTable, the_entry_document_policy_holds_the_inline_script_hash_and_one_h
     ASSERT_TRUE(std::regex_search(served->body, match, inline_script));
     const std::string theme_script_hash = sha256_source(match[1].str());
 
-    std::size_t script_files = 0;
-    std::vector<std::string> expected = {"'self'"};
+    // Several of the build's small route modules have the same bytes, and so one hash.
+    std::set<std::string> expected = {"'self'", theme_script_hash};
     for (const halvera::asset_entry& entry : table.entries) {
         if (!is_script(entry.key)) continue;
-        ++script_files;
         const auto script = handler.serve(entry.key);
         ASSERT_TRUE(script.has_value());
         EXPECT_EQ(script->content_type, "text/javascript") << entry.key;
         EXPECT_FALSE(script->content_security_policy.has_value());
-        expected.push_back(sha256_source(script->body));
+        expected.insert(sha256_source(script->body));
     }
-    expected.push_back(theme_script_hash);
 
     const auto script_src = sources_of(*served->content_security_policy, "script-src").sources;
-    EXPECT_EQ(script_src.size(), 1 + script_files + 1);
-    EXPECT_THAT(script_src, ::testing::UnorderedElementsAreArray(expected));
+    EXPECT_THAT(script_src, ::testing::UnorderedElementsAreArray(expected)); // each source once
     EXPECT_EQ(script_src.front(), "'self'");
     EXPECT_EQ(script_src.back(), theme_script_hash);
+}
+
+TEST(RealTable, the_style_sheets_load_only_embedded_woff2_fonts) {
+    // WebKit takes the first source it can read, and it reads WOFF2: a WOFF fallback would be
+    // carried in the executable and never requested.
+    const halvera::asset_table& table = halvera::embedded_asset_table();
+    const halvera::request_handler handler(table);
+    const std::regex font_source(R"re(url\(["']?([^)"']+\.(woff2?|ttf|otf))["']?\))re");
+    std::size_t fonts = 0;
+    for (const halvera::asset_entry& entry : table.entries) {
+        const std::string key(entry.key);
+        EXPECT_FALSE(key.ends_with(".woff")) << key << " is embedded";
+        if (!key.ends_with(".css")) continue;
+        const auto sheet = handler.serve(key);
+        ASSERT_TRUE(sheet.has_value());
+        for (std::sregex_iterator it(sheet->body.begin(), sheet->body.end(), font_source), end; it != end; ++it) {
+            ++fonts;
+            const std::string url = (*it)[1].str();
+            EXPECT_EQ((*it)[2].str(), "woff2") << url << " in " << key;
+            const auto font = handler.serve(url);
+            ASSERT_TRUE(font.has_value()) << url << " in " << key << " is not embedded";
+            EXPECT_EQ(font->content_type, "font/woff2") << url;
+        }
+    }
+    EXPECT_GT(fonts, 0u);
 }
 
 TEST(RealTable, a_client_route_reloads_into_the_entry_document_with_its_policy) {
@@ -66,6 +89,8 @@ TEST(RealTable, a_client_route_reloads_into_the_entry_document_with_its_policy) 
     EXPECT_EQ(route->status, 200);
     EXPECT_EQ(route->body, root->body);
     EXPECT_EQ(route->content_security_policy, root->content_security_policy);
+    // A file the build never made is not a route.
+    EXPECT_FALSE(handler.serve("/favicon.ico").has_value());
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,7 +54,7 @@ TEST(ServingRules, each_request_path_is_answered_by_the_entry_its_rules_lead_to)
         {"/mode", "/index.html", "text/html"},
         {"/ui-lab/", "/index.html", "text/html"},
         {"/assets/app-1a2b.js", "/assets/app-1a2b.js", "text/javascript"},
-        {"/assets/app-1a2b.js/", "/assets/app-1a2b.js", "text/javascript"},  // one trailing slash dropped
+        {"/assets/app-1a2b.js/", "/assets/app-1a2b.js", "text/javascript"}, // one trailing slash dropped
         {"/assets/app-1a2b.js//", "/index.html", "text/html"},              // only one
         {"/about", "/about.html", "text/html"},
         {"/about/", "/about.html", "text/html"},
@@ -66,19 +68,21 @@ TEST(ServingRules, each_request_path_is_answered_by_the_entry_its_rules_lead_to)
         // Ill-formed UTF-8 after decoding becomes U+FFFD, one per maximal ill-formed sequence.
         {"/broken-%FF.txt", "/broken-" + replacement + ".txt", "application/octet-stream"},
         {"/broken-%E2%82.txt", "/broken-" + replacement + ".txt", "application/octet-stream"},
-        {"/broken-%FF%FF.txt", "/index.html", "text/html"},
-        {"/hello%2", "/index.html", "text/html"},  // a broken escape stays literal and matches nothing
+        {"/hello%2", "/index.html", "text/html"}, // a broken escape stays literal and matches nothing
         {"/assets/style-5e6f.css", "/assets/style-5e6f.css", "text/css"},
         {"/assets/portrait.png", "/assets/portrait.png", "image/png"},
         {"/conversation-bedside.jpg", "/conversation-bedside.jpg", "image/jpeg"},
         {"/conversation-checkin.svg", "/conversation-checkin.svg", "image/svg+xml"},
         {"/assets/inter-400.woff2", "/assets/inter-400.woff2", "font/woff2"},
         {"/assets/inter-400.woff", "/assets/inter-400.woff", "font/woff"},
-        {"/fonts/plain", "/fonts/plain", "font/otf"},          // no extension: sniffed
-        {"/fonts/true-type", "/fonts/true-type", "font/ttf"},  // no extension: sniffed
+        {"/fonts/plain", "/fonts/plain", "font/otf"},         // no extension: sniffed
+        {"/fonts/true-type", "/fonts/true-type", "font/ttf"}, // no extension: sniffed
         {"/IMAGE_CREDITS.md", "/IMAGE_CREDITS.md", "application/octet-stream"},
         {"/data.bin", "/data.bin", "application/octet-stream"},
-        {"/INDEX.HTML", "/index.html", "text/html"},  // keys are case-sensitive: this is a fallback
+        {"/v1.2", "/v1.2/index.html", "text/html"}, // a dot in a folder's name: its index still answers
+        {"/release.", "/index.html", "text/html"},  // no extension after the dot: a route
+        {"/.well-known", "/index.html", "text/html"},
+        {"/support/v1.2-beta", "/index.html", "text/html"},
     };
     const request_handler handler = site_handler();
     for (const path_case& c : cases) {
@@ -88,6 +92,22 @@ TEST(ServingRules, each_request_path_is_answered_by_the_entry_its_rules_lead_to)
         EXPECT_EQ(served.content_type, c.content_type) << c.path;
         EXPECT_EQ(served.content_security_policy.has_value(), c.content_type == "text/html") << c.path;
     }
+}
+
+TEST(ServingRules, a_path_naming_a_file_the_table_lacks_is_not_found_instead_of_the_entry_document) {
+    std::vector<std::string> logged;
+    request_handler_options options;
+    options.log = [&](std::string_view line) { logged.emplace_back(line); };
+    const request_handler handler = site_handler(options);
+    for (const std::string_view path :
+         {"/favicon.ico", "/assets/app-9z9z.js", "/assets/app-1a2b.js.map", "/support/abc.png", "/INDEX.HTML",
+          "/broken-%FF%FF.txt", "/missing.txt/", "/docs/notes%2Emd", "/about.html5"}) {
+        const auto served = handler.serve(path);
+        ASSERT_FALSE(served.has_value()) << path;
+        EXPECT_THAT(served.error().message, ::testing::StartsWith("asset not found: ")) << path;
+    }
+    // Nothing is wrong with the host when the page asks for what was never built.
+    EXPECT_TRUE(logged.empty());
 }
 
 TEST(ServingRules, every_file_of_the_folder_is_in_the_table_and_expands_to_its_exact_bytes) {
@@ -109,7 +129,7 @@ TEST(ServingRules, without_an_entry_document_an_unknown_path_is_not_found_and_lo
     options.log = [&](std::string_view line) { logged.emplace_back(line); };
     const request_handler handler(halvera::fixture::no_entry_table(), options);
 
-    EXPECT_EQ(serve_ok(handler, "/about").key, "/about.html");  // what exists is still served
+    EXPECT_EQ(serve_ok(handler, "/about").key, "/about.html"); // what exists is still served
     EXPECT_TRUE(logged.empty());
 
     for (const std::string_view path : {"/", "/missing", "/index.html"}) {
@@ -155,8 +175,7 @@ TEST(SecurityPolicy, the_entry_document_keeps_every_directive_and_gets_self_and_
 
     const auto configured = halvera::content_security_policy::parse(halvera::configured_security_policy);
     for (const auto& directive : configured.directives()) {
-        EXPECT_THAT(sources_of(policy, directive.name).sources, ElementsAreArray(directive.sources))
-            << directive.name;
+        EXPECT_THAT(sources_of(policy, directive.name).sources, ElementsAreArray(directive.sources)) << directive.name;
     }
 
     std::vector<std::string> expected = {"'self'"};
@@ -164,6 +183,18 @@ TEST(SecurityPolicy, the_entry_document_keeps_every_directive_and_gets_self_and_
     expected.push_back(sha256_source(fixture_inline_script()));
     EXPECT_THAT(sources_of(policy, "script-src").sources, ElementsAreArray(expected));
     EXPECT_EQ(halvera::content_security_policy::parse(policy).directives().size(), configured.directives().size() + 1);
+}
+
+TEST(SecurityPolicy, scripts_with_the_same_bytes_share_one_hash_source_and_no_source_repeats) {
+    // lazy-copy-7e8f.js has the bytes of lazy-3c4d.js, as the build's identical route modules do.
+    const auto& table = halvera::fixture::site_table();
+    EXPECT_EQ(table.global_script_hashes.size(), 3u);
+    for (const std::string_view path : {"/", "/about", "/nonce.html"}) {
+        const served_asset served = serve_ok(site_handler(), path);
+        const auto script = sources_of(*served.content_security_policy, "script-src").sources;
+        EXPECT_EQ(std::set<std::string>(script.begin(), script.end()).size(), script.size()) << path;
+        EXPECT_EQ(std::count(script.begin(), script.end(), fixture_script_hashes()[1]), 1) << path;
+    }
 }
 
 TEST(SecurityPolicy, the_configured_policy_is_the_130_character_text_and_survives_a_round_trip) {
@@ -197,8 +228,7 @@ TEST(SecurityPolicy, each_nonce_placeholder_gets_its_own_fresh_nonce_in_body_and
     const std::string& policy = *served.content_security_policy;
     EXPECT_THAT(sources_of(policy, "script-src").sources, ElementsAreArray(script));
     // 'self' is already there and not repeated.
-    EXPECT_THAT(sources_of(policy, "style-src").sources,
-                ElementsAreArray({"'self'", "'unsafe-inline'", "'nonce-13'"}));
+    EXPECT_THAT(sources_of(policy, "style-src").sources, ElementsAreArray({"'self'", "'unsafe-inline'", "'nonce-13'"}));
 }
 
 TEST(SecurityPolicy, nonces_from_the_system_differ_between_two_serves) {
@@ -225,7 +255,8 @@ TEST(SecurityPolicy, sources_go_into_an_existing_directive_or_a_new_one) {
 }
 
 TEST(SecurityPolicy, parsing_drops_empty_directives_and_keeps_the_first_of_a_repeated_one) {
-    const auto policy = halvera::content_security_policy::parse(" ; img-src a  b;;img-src c; upgrade-insecure-requests ;");
+    const auto policy =
+        halvera::content_security_policy::parse(" ; img-src a  b;;img-src c; upgrade-insecure-requests ;");
     EXPECT_EQ(policy.to_string(), "img-src a b; upgrade-insecure-requests");
 }
 

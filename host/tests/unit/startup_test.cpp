@@ -16,7 +16,8 @@ using halvera::startup_stage;
 
 TEST(Startup, each_failure_has_its_message_and_ends_the_process_with_status_101) {
     const std::vector<std::pair<startup_failure, std::string>> cases = {
-        {{startup_stage::thread_creation, "Resource temporarily unavailable"}, "unable to create thread with 8MiB stack"},
+        {{startup_stage::thread_creation, "Resource temporarily unavailable"},
+         "unable to create thread with 8MiB stack"},
         {{startup_stage::description, "no entry document"},
          "failed to create the application description: no entry document"},
         {halvera::run_failure("the display could not be opened"),
@@ -27,7 +28,7 @@ TEST(Startup, each_failure_has_its_message_and_ends_the_process_with_status_101)
         EXPECT_EQ(failure.exit_status(), 101);
         halvera::testing::recording_sink sink;
         halvera::report_startup_failure(failure, sink);
-        EXPECT_EQ(sink.written, message + "\n");  // one line
+        EXPECT_EQ(sink.written, message + "\n"); // one line
     }
 }
 
@@ -47,8 +48,8 @@ TEST(Startup, the_description_is_built_on_a_thread_with_at_least_an_8_mib_stack)
 }
 
 TEST(Startup, a_thread_that_cannot_be_created_is_a_thread_creation_failure) {
-    const auto ran = halvera::build_description_on_dedicated_thread(halvera::fixture::site_table(),
-                                                                    std::size_t{1} << 62);
+    const auto ran =
+        halvera::build_description_on_dedicated_thread(halvera::fixture::site_table(), std::size_t{1} << 62);
     ASSERT_FALSE(ran.has_value());
     EXPECT_EQ(ran.error().stage, startup_stage::thread_creation);
     EXPECT_EQ(ran.error().message(), "unable to create thread with 8MiB stack");
@@ -58,8 +59,7 @@ TEST(Startup, a_table_without_entry_document_fails_the_description) {
     const auto built = halvera::build_description_on_dedicated_thread(halvera::fixture::no_entry_table());
     ASSERT_FALSE(built.has_value());
     EXPECT_EQ(built.error().stage, startup_stage::description);
-    EXPECT_THAT(built.error().message(),
-                ::testing::StartsWith("failed to create the application description: "));
+    EXPECT_THAT(built.error().message(), ::testing::StartsWith("failed to create the application description: "));
 }
 
 TEST(Startup, the_description_holds_identity_window_policy_table_and_grant) {

@@ -10,7 +10,7 @@
 #include "halvera/core/keychain_error.hpp"
 #include "halvera/core/private_origin.hpp"
 #include "halvera/core/request_handler.hpp"
-#include "halvera/core/result.hpp"
+#include "halvera/result.hpp"
 #include "halvera/core/services.hpp"
 #include "halvera/core/startup.hpp"
 #include "halvera/core/utf8.hpp"

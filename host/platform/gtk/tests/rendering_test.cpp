@@ -45,7 +45,8 @@ TEST(rendering, the_window_is_drawn_on_the_cpu_exactly_when_the_display_has_only
     GtkWidget* window = gtk_window_new();
     gtk_widget_realize(window);
     const std::string renderer_type = G_OBJECT_TYPE_NAME(gtk_native_get_renderer(GTK_NATIVE(window)));
-    EXPECT_EQ(renderer_type == "GskCairoRenderer", software) << "GL renderer: " << renderer << ", window: " << renderer_type;
+    EXPECT_EQ(renderer_type == "GskCairoRenderer", software)
+        << "GL renderer: " << renderer << ", window: " << renderer_type;
     gtk_window_destroy(GTK_WINDOW(window));
 }
 

@@ -19,7 +19,7 @@ using halvera::call_source;
 using halvera::command_bridge;
 
 struct answer {
-    std::optional<std::string> value;  // JSON text
+    std::optional<std::string> value; // JSON text
     std::optional<std::string> error;
 };
 
@@ -39,7 +39,8 @@ protected:
     }
 
     static bool is_unreachable_case() {
-        return std::string_view(::testing::UnitTest::GetInstance()->current_test_info()->name()).starts_with("without_");
+        return std::string_view(::testing::UnitTest::GetInstance()->current_test_info()->name())
+            .starts_with("without_");
     }
 
     answer call(std::string_view command, std::string_view args) {
@@ -57,9 +58,7 @@ protected:
         return got;
     }
 
-    static std::string id_for(const ::testing::TestInfo* test) {
-        return std::string("halvera-test-") + test->name();
-    }
+    static std::string id_for(const ::testing::TestInfo* test) { return std::string("halvera-test-") + test->name(); }
 
     halvera::gtk::libsecret_store store;
     command_bridge bridge{halvera::command_services{.secrets = &store}};
@@ -69,15 +68,25 @@ protected:
 // What another program may have left in the keychain under our service: raw bytes, any encoding.
 void store_raw_bytes(const std::string& account, std::string_view bytes) {
     static const SecretSchema any_schema = {
-        "org.freedesktop.Secret.Generic", SECRET_SCHEMA_DONT_MATCH_NAME,
-        {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING}, {"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        "org.freedesktop.Secret.Generic",
+        SECRET_SCHEMA_DONT_MATCH_NAME,
+        {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+         {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+         {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
     };
     SecretValue* value = secret_value_new(bytes.data(), static_cast<gssize>(bytes.size()), "application/octet-stream");
     GError* error = nullptr;
-    const gboolean stored = secret_password_store_binary_sync(&any_schema, SECRET_COLLECTION_DEFAULT, "raw bytes", value,
-                                                              nullptr, &error, "service", "com.brightkeel.ostrandone",
-                                                              "account", account.c_str(), nullptr);
+    const gboolean stored =
+        secret_password_store_binary_sync(&any_schema, SECRET_COLLECTION_DEFAULT, "raw bytes", value, nullptr, &error,
+                                          "service", "com.brightkeel.ostrandone", "account", account.c_str(), nullptr);
     secret_value_unref(value);
     ASSERT_TRUE(stored) << (error ? error->message : "no error");
 }

@@ -12,16 +12,16 @@
 #include "halvera/core/command_bridge.hpp"
 #include "halvera/core/content_security_policy.hpp"
 #include "halvera/core/private_origin.hpp"
-#include "halvera/core/result.hpp"
+#include "halvera/result.hpp"
 
 namespace halvera {
 
 struct application_identity {
-    std::string_view product_name = "Halvera One";  // window title, About panel, document title
+    std::string_view product_name = "Halvera One"; // window title, About panel, document title
     std::string_view version = "0.1.0";
     std::string_view bundle_identifier = "com.brightkeel.halveraone";
     std::array<std::string_view, 5> icons = {
-        "icons/halvera/32x32.png",  "icons/halvera/128x128.png", "icons/halvera/128x128@2x.png",
+        "icons/halvera/32x32.png", "icons/halvera/128x128.png", "icons/halvera/128x128@2x.png",
         "icons/halvera/icon.icns", "icons/halvera/icon.ico",
     };
 };
@@ -47,10 +47,10 @@ struct window_description {
     std::string_view label = "main";
     std::string_view title = "Halvera One";
     logical_size inner_size{1280, 860};
-    logical_size minimum_inner_size{880, 600};  // no maximum; position left to the system
+    logical_size minimum_inner_size{880, 600}; // no maximum; position left to the system
     // The entry document at the root path, not "/index.html", so the client's root route matches.
     std::string_view start_address = private_origin::start_address;
-    rgba background{247, 247, 247, 255};  // window and web view, shown before the page paints
+    rgba background{247, 247, 247, 255}; // window and web view, shown before the page paints
     file_drop_handling file_drops = file_drop_handling::page;
     bool decorated = true;
     bool resizable = true;
@@ -72,7 +72,7 @@ inline constexpr window_description main_window{};
 struct application_description {
     application_identity identity;
     window_description window;
-    std::string security_policy;  // as configured; documents get their script-src added
+    std::string security_policy; // as configured; documents get their script-src added
     const asset_table* assets = nullptr;
     permission_grant grant;
 };

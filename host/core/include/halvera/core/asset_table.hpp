@@ -10,26 +10,26 @@
 #include <string>
 #include <string_view>
 
-#include "halvera/core/result.hpp"
+#include "halvera/result.hpp"
 
 namespace halvera {
 
 struct asset_entry {
-    std::string_view key;                      // absolute path in the private origin: "/index.html"
-    std::span<const std::uint8_t> compressed;  // Brotli stream
+    std::string_view key;                     // absolute path in the private origin: "/index.html"
+    std::span<const std::uint8_t> compressed; // Brotli stream
     std::size_t expanded_size = 0;
 };
 
 // A document's own script hashes: those of its inline scripts.
 struct document_hashes {
     std::string_view key;
-    std::span<const std::string_view> hashes;  // each "'sha256-<base64>'"
+    std::span<const std::string_view> hashes; // each "'sha256-<base64>'"
 };
 
 struct asset_table {
     // Slot i holds the entry whose perfect-hash slot is i (see perfect_hash.hpp).
     std::span<const asset_entry> entries;
-    std::span<const std::uint32_t> displacements;  // one per bucket
+    std::span<const std::uint32_t> displacements; // one per bucket
     // One hash per embedded script file, in key order.
     std::span<const std::string_view> global_script_hashes;
     std::span<const document_hashes> documents;

@@ -9,7 +9,6 @@
 // pickers and message boxes answer later, when their panel closes. Either way `done` is called
 // exactly once.
 
-#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -17,21 +16,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "halvera/core/result.hpp"
+#include "halvera/result.hpp"
 #include "halvera/core/services.hpp"
 
 namespace halvera {
 
-inline constexpr std::array<std::string_view, 6> command_names = {
-    "secret_has", "secret_set", "secret_delete", "log_error", "choose_agent_executable", "choose_working_folder",
-};
-
 // Requests of the page-side scripts of the two facilities (link clicks, alert and confirm). They
 // are not part of the permission grant; the host honours them for the private origin's main frame
 // when the platform provides the service.
-inline constexpr std::string_view open_externally_request = "facility:open-externally";  // {url}
-inline constexpr std::string_view message_request = "facility:message";                  // {message}
-inline constexpr std::string_view confirm_request = "facility:confirm";                  // {message} -> bool
+inline constexpr std::string_view open_externally_request = "facility:open-externally"; // {url}
+inline constexpr std::string_view message_request = "facility:message";                 // {message}
+inline constexpr std::string_view confirm_request = "facility:confirm";                 // {message} -> bool
 
 // Which commands the page of one window may call.
 struct permission_grant {
@@ -46,7 +41,7 @@ struct permission_grant {
 struct call_source {
     std::string_view window_label = "main";
     bool is_main_frame = false;
-    std::string_view origin;  // the frame's security origin, e.g. "halvera://app"
+    std::string_view origin; // the frame's security origin, e.g. "halvera://app"
 };
 
 // A null service means the platform does not offer it; its commands then answer "not found".

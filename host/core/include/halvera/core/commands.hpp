@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "halvera/core/keychain_error.hpp"
-#include "halvera/core/result.hpp"
+#include "halvera/result.hpp"
 #include "halvera/core/services.hpp"
 
 namespace halvera {
@@ -21,8 +21,7 @@ inline constexpr std::string_view webview_error_prefix = "[halvera:webview] ";
 // True when an item exists and its data is UTF-8 text; false when none exists. The secret itself
 // never leaves this function.
 [[nodiscard]] result<bool, keychain_error> secret_has(secret_store& store, std::string_view id);
-[[nodiscard]] result<void, keychain_error> secret_set(secret_store& store, std::string_view id,
-                                                      std::string_view value);
+[[nodiscard]] result<void, keychain_error> secret_set(secret_store& store, std::string_view id, std::string_view value);
 // Deleting what is not there succeeds.
 [[nodiscard]] result<void, keychain_error> secret_delete(secret_store& store, std::string_view id);
 

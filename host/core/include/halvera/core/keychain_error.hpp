@@ -9,13 +9,13 @@
 namespace halvera {
 
 enum class keychain_error_kind {
-    platform_failure,   // the keychain itself failed
-    no_storage_access,  // the keychain could not be reached or unlocked
-    no_entry,           // no item matches service and account
-    bad_encoding,       // the stored data is not UTF-8
-    too_long,           // an attribute exceeds the platform's limit
-    invalid,            // an attribute is invalid (an empty account, for one)
-    ambiguous,          // more than one item matches
+    platform_failure,  // the keychain itself failed
+    no_storage_access, // the keychain could not be reached or unlocked
+    no_entry,          // no item matches service and account
+    bad_encoding,      // the stored data is not UTF-8
+    too_long,          // an attribute exceeds the platform's limit
+    invalid,           // an attribute is invalid (an empty account, for one)
+    ambiguous,         // more than one item matches
 };
 
 class keychain_error {
@@ -35,9 +35,9 @@ public:
 
 private:
     keychain_error_kind m_kind = keychain_error_kind::platform_failure;
-    std::string m_detail;      // platform description, attribute name, or credentials description
-    std::string m_reason;      // for invalid
-    std::size_t m_number = 0;  // limit for too_long, count for ambiguous
+    std::string m_detail;     // platform description, attribute name, or credentials description
+    std::string m_reason;     // for invalid
+    std::size_t m_number = 0; // limit for too_long, count for ambiguous
 };
 
 } // namespace halvera

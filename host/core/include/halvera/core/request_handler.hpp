@@ -12,7 +12,7 @@
 
 #include "halvera/core/asset_table.hpp"
 #include "halvera/core/content_security_policy.hpp"
-#include "halvera/core/result.hpp"
+#include "halvera/result.hpp"
 
 namespace halvera {
 
@@ -22,9 +22,9 @@ inline constexpr std::string_view style_nonce_placeholder = "__HALVERA_STYLE_NON
 
 struct served_asset {
     int status = 200;
-    std::string key;           // the table key actually served ("/index.html" for unknown paths)
+    std::string key; // the table key actually served ("/index.html" for unknown paths)
     std::string content_type;
-    std::string body;          // expanded bytes
+    std::string body; // expanded bytes
     // Set for documents (".html") only.
     std::optional<std::string> content_security_policy;
 };
@@ -42,8 +42,8 @@ public:
     explicit request_handler(const asset_table& table, request_handler_options options = {});
 
     // path: the request's path as sent, still percent-encoded, without query or fragment.
-    // Fails (and logs) only when not even the entry document is in the table, or an entry
-    // cannot be expanded.
+    // Fails for a path that names a file the table does not hold; fails and logs when the entry
+    // document is missing, or an entry cannot be expanded.
     [[nodiscard]] result<served_asset> serve(std::string_view path) const;
 
     [[nodiscard]] const asset_table& table() const noexcept { return m_table; }
@@ -54,9 +54,19 @@ private:
     content_security_policy m_policy;
 };
 
-// The key lookup of a request path with all its fallbacks, without expanding anything: the
-// entry found, or nullptr when not even "/index.html" exists.
-[[nodiscard]] const asset_entry* resolve_request_path(const asset_table& table, std::string_view path);
+// Whether the key's last segment has a file extension ("/favicon.ico", "/assets/a.js"): such a
+// path asks for a file, and only a client route gets the entry document in place of a missing one.
+[[nodiscard]] bool names_a_file(std::string_view key) noexcept;
+
+struct path_resolution {
+    std::string key;                    // the key the path asks for, before any fallback
+    const asset_entry* entry = nullptr; // what answers it, or nullptr
+};
+
+// The key lookup of a request path with all its fallbacks, without expanding anything. No entry
+// answers a path that names a file the table does not hold, nor any path when not even
+// "/index.html" exists.
+[[nodiscard]] path_resolution resolve_request_path(const asset_table& table, std::string_view path);
 
 // Content type by the key's extension; where the extension says nothing, by sniffing the body
 // for the font formats (WOFF2, WOFF, TrueType, OpenType).

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "halvera/core/keychain_error.hpp"
-#include "halvera/core/result.hpp"
+#include "halvera/result.hpp"
 
 namespace halvera {
 
@@ -26,8 +26,7 @@ public:
     [[nodiscard]] virtual result<void, keychain_error> write(std::string_view service, std::string_view account,
                                                              std::string_view password) = 0;
     // no_entry when there was nothing to delete.
-    [[nodiscard]] virtual result<void, keychain_error> remove(std::string_view service,
-                                                              std::string_view account) = 0;
+    [[nodiscard]] virtual result<void, keychain_error> remove(std::string_view service, std::string_view account) = 0;
 };
 
 enum class pick_kind { file, folder };

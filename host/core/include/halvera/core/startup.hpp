@@ -14,7 +14,7 @@
 
 #include "halvera/core/application.hpp"
 #include "halvera/core/asset_table.hpp"
-#include "halvera/core/result.hpp"
+#include "halvera/result.hpp"
 #include "halvera/core/services.hpp"
 
 namespace halvera {
@@ -22,9 +22,9 @@ namespace halvera {
 inline constexpr std::size_t description_stack_size = std::size_t{8} * 1024 * 1024;
 
 enum class startup_stage {
-    thread_creation,  // the description thread could not be created
-    description,      // building the description failed
-    run,              // building or running the application failed
+    thread_creation, // the description thread could not be created
+    description,     // building the description failed
+    run,             // building or running the application failed
 };
 
 struct startup_failure {

@@ -15,9 +15,10 @@
 #include "halvera/core/application.hpp"
 #include "halvera/core/command_bridge.hpp"
 #include "halvera/core/request_handler.hpp"
-#include "halvera/core/result.hpp"
+#include "halvera/result.hpp"
 #include "halvera/gtk/native_services.hpp"
 #include "halvera/gtk/page_scripts.hpp"
+#include "halvera/gtk/ref_ptr.hpp"
 #include "halvera/gtk/rendering.hpp"
 #include "halvera/gtk/secret_store.hpp"
 #include "halvera/gtk/web_context.hpp"
@@ -76,7 +77,7 @@ private:
 
     launch_options m_options;
     graphics m_graphics = graphics::gpu;
-    GtkApplication* m_app = nullptr;
+    ref_ptr<GtkApplication> m_app;
     window_slot m_window_slot;
 
     // Services, in registration order.
@@ -90,12 +91,13 @@ private:
 
     const application_description* m_description = nullptr;
     std::unique_ptr<request_handler> m_handler;
-    WebKitWebContext* m_context = nullptr;
-    WebKitNetworkSession* m_session = nullptr;
+    ref_ptr<WebKitWebContext> m_context;
+    ref_ptr<WebKitNetworkSession> m_session;
     std::unique_ptr<chat_service_trust> m_trust;
+    // Borrowed: the window belongs to the application's list of windows, the view to the window.
     WebKitWebView* m_view = nullptr;
     GtkWindow* m_window = nullptr;
-    gint64 m_last_web_process_end = 0;  // monotonic microseconds
+    gint64 m_last_web_process_end = 0; // monotonic microseconds
 };
 
 } // namespace halvera::gtk

@@ -11,11 +11,13 @@
 
 #include <webkit/webkit.h>
 
+#include "halvera/gtk/ref_ptr.hpp"
+
 namespace halvera::gtk {
 
 struct website_data_folders {
-    std::string data;   // ${XDG_DATA_HOME:-~/.local/share}/halvera-one/webkit
-    std::string cache;  // ${XDG_CACHE_HOME:-~/.cache}/halvera-one/webkit
+    std::string data;  // ${XDG_DATA_HOME:-~/.local/share}/halvera-one/webkit
+    std::string cache; // ${XDG_CACHE_HOME:-~/.cache}/halvera-one/webkit
 };
 
 [[nodiscard]] website_data_folders default_website_data_folders();
@@ -52,9 +54,9 @@ private:
     void load();
     static void on_changed(GFileMonitor*, GFile*, GFile*, GFileMonitorEvent event, gpointer self);
 
-    std::vector<WebKitNetworkSession*> m_sessions;
+    std::vector<ref_ptr<WebKitNetworkSession>> m_sessions;
     std::string m_path;
-    GFileMonitor* m_monitor = nullptr;
+    ref_ptr<GFileMonitor> m_monitor;
     bool m_trusted = false;
 };
 
