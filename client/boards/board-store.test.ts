@@ -11,11 +11,21 @@ afterEach(() => void vi.useRealTimers());
 
 const NOW = Date.parse('2026-06-10T09:00:00.000Z');
 
-function setup({ reducedMotion = false, workspaces = [] as Workspace[], items = [] as VerevuruzItem[] } = {}) {
+function setup({
+  reducedMotion = false,
+  workspaces = [] as Workspace[],
+  items = [] as VerevuruzItem[],
+  busy = (_id: string): boolean => false,
+} = {}) {
   const preferences = memoryStore();
   let clock = NOW;
   const start = startWorkspaceState({ items, workspaces }, preferences, NOW);
-  const store = createBoardStore(start, { now: () => (clock += 1), reducedMotion: () => reducedMotion, preferences });
+  const store = createBoardStore(start, {
+    now: () => (clock += 1),
+    reducedMotion: () => reducedMotion,
+    preferences,
+    isConversationBusy: busy,
+  });
   return { store, preferences };
 }
 
@@ -93,6 +103,60 @@ describe('library boards in the board store', () => {
     expect(store.deleteLibraryBoard('ws-default')).toBe(false);
     expect(store.deleteLibraryBoard('ws-pocketparley')).toBe(false);
     expect(store.deleteLibraryBoard('board-none')).toBe(false);
+  });
+});
+
+describe('deleting a conversation', () => {
+  const chat = (id: string, name: string): Workspace => ({ id, name, color: '#000', kind: 'conversation' });
+  const chats = [chat('chat-a', 'Sleep review'), chat('chat-b', 'Medication'), { ...chat('chat-incognito', 'Incognito'), ephemeral: true }];
+  const where = (store: ReturnType<typeof setup>['store'], id: string) => {
+    const found = store.getSnapshot().items.find((entry) => entry.id === id);
+    return [found?.workspaceId, found?.previousWorkspaceId ?? null];
+  };
+
+  it('hands the active place on first, leaves the list after 0.56 s with its items set aside, and Undo puts it back', () => {
+    const { store } = setup({ workspaces: chats, items: [card('t1', 'chat-a', { turnId: 't1' }), card('t2', 'chat-b')] });
+    store.setActiveWorkspace('chat-a');
+    const listed = ids(store.getSnapshot().workspaces);
+    expect(store.deleteConversation('chat-a')).toBe(true);
+    expect(store.getSnapshot()).toMatchObject({ activeWorkspaceId: 'chat-b', leavingBoardIds: ['chat-a'] });
+    vi.advanceTimersByTime(559);
+    expect(ids(store.getSnapshot().workspaces)).toContain('chat-a');
+    vi.advanceTimersByTime(1);
+    expect(ids(store.getSnapshot().workspaces)).not.toContain('chat-a');
+    expect(store.getSnapshot().toast).toMatchObject({ text: 'Sleep review moved to recovery', actionLabel: 'Undo' });
+    expect([where(store, 't1'), where(store, 't2')]).toEqual([
+      ['ws-deleted', 'chat-a'],
+      ['chat-b', null],
+    ]);
+
+    store.actOnToast();
+    expect(ids(store.getSnapshot().workspaces)).toEqual(listed);
+    expect(where(store, 't1')).toEqual(['chat-a', null]);
+    expect(store.getSnapshot().items.find((entry) => entry.id === 't1')).not.toHaveProperty('deletedAt');
+  });
+
+  it('the active conversation at the end of the list hands over to the one before it', () => {
+    const { store } = setup({ workspaces: chats, reducedMotion: true });
+    store.setActiveWorkspace('chat-b');
+    expect(store.deleteConversation('chat-b')).toBe(true);
+    expect(store.getSnapshot().activeWorkspaceId).toBe('chat-a');
+  });
+
+  it.each([
+    { name: 'the temporary conversation', workspaces: chats, id: 'chat-incognito' },
+    { name: 'the built-in sample conversation', workspaces: chats, id: 'ws-pocketparley' },
+    { name: 'a library board', workspaces: chats, id: 'ws-default' },
+    { name: 'one whose reply is running', workspaces: chats, id: 'chat-a', busy: (id: string): boolean => id === 'chat-a' },
+    { name: 'while another deletion is pending', workspaces: chats, id: 'chat-b', first: 'chat-a' },
+  ])('is refused for $name', ({ workspaces, id, busy, first }) => {
+    const { store } = setup({ workspaces, ...(busy ? { busy } : {}) });
+    if (first) store.deleteConversation(first);
+    const before = store.getSnapshot().workspaces;
+    expect(store.deleteConversation(id)).toBe(false);
+    vi.advanceTimersByTime(600);
+    expect(ids(store.getSnapshot().workspaces)).toContain(id);
+    if (!first) expect(store.getSnapshot().workspaces).toBe(before);
   });
 });
 

@@ -17,7 +17,9 @@ import type { StartState } from './startup.ts';
 import { resolveActiveBoard, resolveActiveConversation } from './startup.ts';
 import type { GroupingMode, LibraryChrome, VerevuruzItem, Workspace } from '../model/workspace.ts';
 import { isLibraryBoard, libraryBoardDisplayName } from './workspace.ts';
-import { LIBRARY_HOME_ID, isTemporaryConversation } from '../model/workspace-ids.ts';
+import { DEFAULT_CONVERSATION_ID, LIBRARY_HOME_ID, isTemporaryConversation } from '../model/workspace-ids.ts';
+import { isTemporaryWorkspace } from '../model/workspace.ts';
+import { conversationsShown, moveIntoDeletedSpace, neighbourConversation, returnFromDeletedSpace } from './conversation-deletion.ts';
 import {
   createConversation as createConversationRecord,
   createLibraryBoard as createLibraryBoardRecord,
@@ -64,6 +66,8 @@ export interface BoardStoreDeps {
   reducedMotion(): boolean;
   preferences: PreferenceStore;
   timers?: Timers;
+  /** A reply is running in the conversation: it cannot be deleted under the reply's feet. */
+  isConversationBusy?(conversationId: string): boolean;
 }
 
 /** What another window's saved snapshot brings. */
@@ -99,6 +103,11 @@ export interface BoardStore {
   reorderConversations(conversationId: string, toIndex: number): void;
   setLibraryChrome(boardId: string, chrome: LibraryChrome): void;
   createConversation(): Workspace;
+  /**
+   * False when refused: the temporary or the built-in sample conversation, another deletion under
+   * way, the only conversation left, or one whose reply is running.
+   */
+  deleteConversation(id: string): boolean;
 
   /** Runs the action of the notice on show (Undo), then closes it. */
   actOnToast(): void;
@@ -186,6 +195,29 @@ export function createBoardStore(start: StartState, deps: BoardStoreDeps): Board
     });
   };
 
+  const finishConversationDeletion = (conversationId: string) => {
+    pendingDeletion = null;
+    const index = state.workspaces.findIndex((workspace) => workspace.id === conversationId);
+    const conversation = state.workspaces[index];
+    const leavingBoardIds = state.leavingBoardIds.filter((id) => id !== conversationId);
+    if (!conversation) {
+      commit({ leavingBoardIds });
+      return;
+    }
+    const workspaces = state.workspaces.filter((workspace) => workspace.id !== conversationId);
+    const moved = moveIntoDeletedSpace(state.items, conversationId, deps.now());
+    const activeWorkspaceId =
+      state.activeWorkspaceId === conversationId ? (conversationsShown(workspaces)[0]?.id ?? DEFAULT_CONVERSATION_ID) : state.activeWorkspaceId;
+    commit({ workspaces, items: moved.items, leavingBoardIds, activeWorkspaceId });
+    showToast(`${conversation.name} moved to recovery`, () => {
+      const back = state.workspaces.some((workspace) => workspace.id === conversationId)
+        ? state.workspaces
+        : [...state.workspaces.slice(0, index), conversation, ...state.workspaces.slice(index)];
+      commit({ workspaces: back, items: returnFromDeletedSpace(state.items, moved.movedIds, conversationId) });
+      markArriving(conversationId);
+    });
+  };
+
   return {
     getSnapshot: () => state,
     subscribe(listener) {
@@ -243,6 +275,22 @@ export function createBoardStore(start: StartState, deps: BoardStoreDeps): Board
       const { workspaces, conversation } = createConversationRecord(state.workspaces, deps.now());
       commit({ workspaces });
       return conversation;
+    },
+
+    deleteConversation(id) {
+      const conversation = state.workspaces.find((workspace) => workspace.id === id);
+      if (!conversation || isTemporaryWorkspace(conversation) || id === DEFAULT_CONVERSATION_ID) return false;
+      if (pendingDeletion !== null || deps.isConversationBusy?.(id)) return false;
+      const shown = conversationsShown(state.workspaces);
+      if (!shown.some((workspace) => workspace.id === id) || shown.length <= 1) return false;
+      pendingDeletion = id;
+      const patch: Partial<BoardState> = { leavingBoardIds: [...state.leavingBoardIds, id] };
+      if (state.activeWorkspaceId === id) patch.activeWorkspaceId = neighbourConversation(shown, id);
+      commit(patch);
+      const delay = deps.reducedMotion() ? 0 : BOARD_LEAVING_MS;
+      if (delay === 0) finishConversationDeletion(id);
+      else later(delay, () => finishConversationDeletion(id));
+      return true;
     },
 
     actOnToast() {

@@ -33,15 +33,29 @@ describe('start-up', () => {
     expect(state.groupingMode).toBe('feeling');
   });
 
-  it('moves an item on a workspace that no longer exists to the first listed workspace', () => {
+  it('never puts an orphan into a conversation: cards go to the Library home, conversation items wait in the Deleted space', () => {
     const state = startWorkspaceState(
-      { items: [item('lost', 'board-gone'), item('kept', 'ws-default')], workspaces: [ws('ws-default', { kind: 'board' })] },
+      {
+        items: [
+          item('lost-card', 'board-gone'),
+          item('lost-turn', 'chat-gone', { turnId: 'lost-turn' }),
+          item('turn-on-lost-board', 'board-gone', { turnId: 'turn-on-lost-board' }),
+          item('note-of-lost-chat', 'chat-gone'),
+          item('moved-twice', 'chat-gone', { previousWorkspaceId: 'chat-first', deletedAt: '2026-01-02T00:00:00.000Z' }),
+          item('kept', 'ws-default'),
+        ],
+        workspaces: [ws('ws-default', { kind: 'board' })],
+      },
       memoryStore(),
       NOW,
     );
-    expect(state.items.map((entry) => [entry.id, entry.workspaceId])).toEqual([
-      ['lost', 'ws-pocketparley'],
-      ['kept', 'ws-default'],
+    expect(state.items.map((entry) => [entry.id, entry.workspaceId, entry.previousWorkspaceId ?? null, entry.deletedAt ?? null])).toEqual([
+      ['lost-card', 'ws-default', null, null],
+      ['lost-turn', 'ws-deleted', 'chat-gone', '2026-06-10T09:00:00.000Z'],
+      ['turn-on-lost-board', 'ws-deleted', 'board-gone', '2026-06-10T09:00:00.000Z'],
+      ['note-of-lost-chat', 'ws-deleted', 'chat-gone', '2026-06-10T09:00:00.000Z'],
+      ['moved-twice', 'ws-deleted', 'chat-first', '2026-01-02T00:00:00.000Z'],
+      ['kept', 'ws-default', null, null],
     ]);
   });
 

@@ -4,7 +4,8 @@ import { storageKeys } from '../frame/preferences.ts';
 import { dedupeTemplates } from './item-ops.ts';
 import type { GroupingMode, VerevuruzItem, Workspace } from '../model/workspace.ts';
 import { defaultConversationWorkspace, deletedSpaceWorkspace, isLibraryBoard, libraryHomeWorkspace, videoLibraryWorkspace } from './workspace.ts';
-import { DEFAULT_CONVERSATION_ID, LIBRARY_HOME_ID, VIDEO_LIBRARY_ID, isChatConversation, isTemporaryConversation } from '../model/workspace-ids.ts';
+import { DEFAULT_CONVERSATION_ID, DELETED_SPACE_ID, LIBRARY_HOME_ID, VIDEO_LIBRARY_ID, isChatConversation, isTemporaryConversation } from '../model/workspace-ids.ts';
+import { isoTime } from '../model/ids.ts';
 import { ensureLibraryHome, orderWorkspaces } from './workspace-ops.ts';
 import { defaultWidgetItems } from './widgets/default-widgets.ts';
 
@@ -55,6 +56,21 @@ function builtInsAppended(workspaces: Workspace[]): Workspace[] {
 }
 
 /**
+ * Where an item goes whose workspace no longer exists. What belonged to a conversation (or is a
+ * turn of one) waits in the Deleted space remembering its conversation: put into another
+ * conversation it would join a thread it never was part of. A card goes to the Library home.
+ */
+export function rehomeOrphan(item: VerevuruzItem, now: number): VerevuruzItem {
+  if (!isChatConversation(item.workspaceId) && typeof item.turnId !== 'string') return { ...item, workspaceId: LIBRARY_HOME_ID };
+  return {
+    ...item,
+    workspaceId: DELETED_SPACE_ID,
+    previousWorkspaceId: item.previousWorkspaceId ?? item.workspaceId,
+    deletedAt: item.deletedAt ?? isoTime(now),
+  };
+}
+
+/**
  * Start-up after the store has loaded. `snapshot` is null when nothing was stored; the active
  * board comes from the device's preference.
  */
@@ -70,8 +86,7 @@ export function startWorkspaceState(snapshot: LoadedBoard | null, preferences: P
   const workspaces = builtInsAppended(ensureLibraryHome(orderWorkspaces(initial)).workspaces);
 
   const known = new Set(workspaces.map((workspace) => workspace.id));
-  const first = workspaces[0]?.id ?? DEFAULT_CONVERSATION_ID;
-  items = items.map((item) => (known.has(item.workspaceId) ? item : { ...item, workspaceId: first }));
+  items = items.map((item) => (known.has(item.workspaceId) ? item : rehomeOrphan(item, now)));
 
   return {
     items,

@@ -3,6 +3,7 @@
 import type { MediaRef } from '../../model/media.ts';
 import type { Block } from '../../model/turn.ts';
 import type { Turn } from '../../model/turn.ts';
+import type { AnswerOutcome, SurfaceDecision } from '../inquiry/answer.ts';
 
 /** The partial render of one streaming reply: what the thread shows before the final write. */
 export interface StreamingRender {
@@ -24,29 +25,87 @@ export interface StreamingTextStore {
 
 export interface SendOptions {
   attachments?: readonly MediaRef[];
+  /** A single attachment, as older composers hand it over; `attachments` wins when both are given. */
+  attachment?: MediaRef;
   modelId?: string;
   /** The composer was dragged up to send: a send with nothing in it still counts. */
   dragged?: boolean;
 }
 
-/** Why an operation did nothing; the surface turns it into a disabled control's title. */
-export type RefusalReason = 'reply-active' | 'not-found' | 'empty' | 'busy' | null;
+/**
+ * Why an operation did nothing; null when it acted. The surface turns a reason into a disabled
+ * control's title.
+ * - "reply-active": a reply is running somewhere (edit, regenerate, "Try again", inquiry answers)
+ * - "not-found": no such turn in the conversation, or not one the operation applies to
+ * - "empty": nothing to send, or an edit that changes nothing
+ * - "busy": an attachment is being prepared or a switch is animating
+ * - "queued": the message waits until the one being placed on screen has settled
+ */
+export type RefusalReason = 'reply-active' | 'not-found' | 'empty' | 'busy' | 'queued' | null;
 
 export interface ReplyControllerState {
-  /** Assistant turn ids whose request is running (pending or streaming). */
+  /** Assistant turn ids whose reply is running (pending or streaming). */
   activeReplyIds: readonly string[];
+  /** Conversations with a running reply. */
+  activeConversationIds: readonly string[];
   /** User turn ids stopped before their reply was requested. */
   cancelledTurnIds: readonly string[];
+  /** Messages waiting for the one being placed on screen, per conversation. */
+  pendingSendCounts: Readonly<Record<string, number>>;
+  /** The model each conversation was given, normalised (see `modelOf` for the fallback). */
+  models: Readonly<Record<string, string>>;
+}
+
+/**
+ * What the controller needs to know of, and ask of, the conversation surface: the placement of a
+ * sent message, the composer and the scroll following. Attached by the surface while it is
+ * mounted; without it the controller acts as if nothing were being placed.
+ */
+export interface ReplySurfaceHooks {
+  /** An attachment is still being prepared, or a switch between conversations is animating. */
+  isComposerBusy?(conversationId: string): boolean;
+  /** The user turn whose message is being placed on screen in this conversation, if any. */
+  placingTurnId?(conversationId: string): string | null;
+  /** The first user turn being promoted into the thread, if any. */
+  promotingTurnId?(conversationId: string): string | null;
+  /** Empties the composer text and the conversation's composer attachments. */
+  clearComposer?(conversationId: string): void;
+  /** Scroll following the newest turn on or off. */
+  followNewest?(conversationId: string, follow: boolean): void;
+  /**
+   * A stop pressed during the placement of this turn: end the placement animation and, unless
+   * motion is reduced, spring the composer back (stiffness 90, damping 20, mass 1.1).
+   */
+  endPlacement?(conversationId: string, turnId: string): void;
 }
 
 export interface ReplyController {
-  sendMessage(conversationId: string, text: string, options?: SendOptions): Promise<void>;
-  /** Stops the current conversation's reply (or the message being placed). */
+  sendMessage(conversationId: string, text: string, options?: SendOptions): Promise<RefusalReason>;
+  /** Stops the conversation's newest running reply (or the message being placed). */
   stopReply(conversationId: string): void;
-  retryMessage(conversationId: string, turnId: string): Promise<void>;
-  editAndResend(conversationId: string, turnId: string, text: string): Promise<void>;
-  regenerateReply(conversationId: string, turnId: string): Promise<void>;
+  /**
+   * With a failed, refused or stopped reply's id ("Try again"): records the retry and requests a
+   * new reply to the same message, saving that message again first when its save had failed;
+   * refused while any reply runs. With any other turn's id ("Not saved"): queues its save again.
+   */
+  retryMessage(conversationId: string, turnId: string): Promise<RefusalReason>;
+  editAndResend(conversationId: string, turnId: string, text: string): Promise<RefusalReason>;
+  regenerateReply(conversationId: string, turnId: string): Promise<RefusalReason>;
+  /** Resolves when the reply has ended, however it ended. */
   requestAssistantReply(userTurn: Turn, modelId: string, saved?: Promise<unknown>): Promise<void>;
+  /** The inquiry answer surface's one entry point; refused while any reply runs. */
+  answerInquiry(inquiryId: string, decision: SurfaceDecision): Promise<AnswerOutcome>;
+
+  /** The placement of a sent message has settled: the first message queued behind it is sent. */
+  placementSettled(conversationId: string): void;
+  /**
+   * A conversation is shown: its last turn is known from its items, and a reply a quit or crash
+   * left pending or streaming is settled as stopped. Every operation does this on first use too.
+   */
+  openConversation(conversationId: string): void;
+  /** Forgets the conversation's last turn and sequence counter (the temporary one's reset). */
+  forgetConversation(conversationId: string): void;
+  attachSurface(hooks: ReplySurfaceHooks): () => void;
 
   isAnyReplyActive(): boolean;
   isReplyActiveIn(conversationId: string): boolean;
@@ -57,5 +116,8 @@ export interface ReplyController {
   readonly streaming: StreamingTextStore;
   getSnapshot(): ReplyControllerState;
   subscribe(listener: () => void): () => void;
+  /** Resolves once no reply is running. */
+  whenIdle(): Promise<void>;
+  /** Cancels every running reply (each ends as stopped) and every pending frame. */
   dispose(): void;
 }

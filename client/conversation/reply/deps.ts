@@ -1,0 +1,66 @@
+// What the reply controller borrows from the page: the board, the store of each conversation, the
+// chat client, the clock and ids, display frames and the word segmenter. Each is small, so a test
+// hands in real memory parts and the page hands in its own.
+import type { ChatStreamClient } from '../stream/stream.ts';
+import type { ChatEndpoint } from '../stream/types.ts';
+import type { EditionProfile, ExperienceMode } from '../../frame/edition.ts';
+import type { UserTurnIdSource } from '../../model/ids.ts';
+import type { VerevuruzItem, Workspace } from '../../model/workspace.ts';
+import type { AuditTrail, Outbox, ToolRunStore } from '../../privacy/audit.ts';
+import type { FrameScheduler, WordSegmenter } from './partial-render.ts';
+import type { PersonaSource } from './persona.ts';
+import type { ItemPatch } from './turn-records.ts';
+
+/** The in-memory workspace state as the controller reads and writes it. */
+export interface ReplyBoard {
+  items(): readonly VerevuruzItem[];
+  workspace(workspaceId: string): Workspace | null;
+  /** The temporary conversation, by id or by the mark on its record: its store keeps nothing. */
+  isTemporary(workspaceId: string): boolean;
+  addItem(item: VerevuruzItem): void;
+  patchItem(itemId: string, patch: ItemPatch): void;
+}
+
+/** The store operations a reply relies on, for the store that serves one conversation. */
+export type ReplyStore = Pick<
+  Outbox,
+  'appendTurn' | 'updateTurn' | 'updateTurnLifecycle' | 'updateTurnGeneration' | 'loadWorkspace'
+> &
+  Pick<AuditTrail, 'recordAuditEvent'> &
+  ToolRunStore;
+
+/** The temporary conversation's reply epoch (the temporary session of the store provides it). */
+export interface TemporaryReplies {
+  epoch(): number;
+  isCurrent(epoch: number): boolean;
+  /** A running temporary reply and how to cancel it, until the returned dispose. */
+  trackReply(turnId: string, cancel: () => void): () => void;
+}
+
+export interface ReplyLog {
+  warn(message: string): void;
+  error(message: string, failure: unknown): void;
+}
+
+export interface ReplyControllerDeps {
+  board: ReplyBoard;
+  storeFor(conversationId: string): ReplyStore;
+  chat: Pick<ChatStreamClient, 'collectChatReply'>;
+  endpoint: ChatEndpoint;
+  /** The active experience mode, sent to the chat service and deciding redaction. */
+  experience(): ExperienceMode | null;
+  profile: EditionProfile;
+  personas: PersonaSource;
+  now(): number;
+  userTurnIds: UserTurnIdSource;
+  randomUUID(): string;
+  frames: FrameScheduler;
+  segmenter: WordSegmenter | null;
+  temporary: TemporaryReplies;
+  log: ReplyLog;
+}
+
+export const consoleReplyLog: ReplyLog = {
+  warn: (message) => console.warn(message),
+  error: (message, failure) => console.error(message, failure),
+};
