@@ -65,6 +65,11 @@ describe('parsing reply text', () => {
     expect(result.visibleText).toBe('Hello Mara Lindqvist,\n\nwrite to mara@clinic.org.');
   });
 
+  it('a link keeps its placeholders in the address and shows the name in its text', () => {
+    const result = createReplyParser().parse('t1', 'Write to [[PERSON_1]](mailto:[EMAIL_1]).', { ...terminal, redactions });
+    expect(result.visibleText).toBe('Write to [Mara Lindqvist](mailto:[EMAIL_1]).');
+  });
+
   it('without a redaction list the texts are used as they came', () => {
     const result = createReplyParser().parse('t1', 'Dear [PERSON_1]', terminal);
     expect(result.visibleText).toBe('Dear [PERSON_1]');

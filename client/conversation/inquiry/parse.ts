@@ -1,11 +1,13 @@
 // Reply text into blocks: text segments become text blocks, valid fences become inquiries, and
-// every text that reaches the screen has its placeholders turned back into what they replaced.
+// every text that reaches the screen has its placeholders turned back into what they replaced —
+// except inside link addresses, where a restored name would leave the device with the first click.
 import type { Block, InquiryBlock, TextBlock } from '../../model/turn.ts';
 import { isoTime, inquiryBlockId, segmentBlockId } from '../../model/ids.ts';
 import type { RedactionEntry } from '../../privacy/deidentify.ts';
 import { reidentifyText } from '../../privacy/deidentify.ts';
 import type { Inquiry, InquiryQuestion } from '../../model/inquiry.ts';
 import { splitReplySegments } from './segments.ts';
+import { restoreOutsideAddresses } from '../markdown/links.ts';
 import { validateInquiryJson, type InquiryDefinition } from './validate.ts';
 
 export const MALFORMED_INQUIRY_TEXT = "The assistant tried to ask a structured question, but it couldn't be displayed.";
@@ -152,7 +154,7 @@ export function createReplyParser(cacheTurns = BLOCK_CACHE_TURNS): ReplyParser {
     split.segments.forEach((segment, index) => {
       const id = segmentBlockId(turnId, index);
       if (segment.kind === 'text') {
-        addText(id, segment.text, () => restore(segment.text).trim());
+        addText(id, segment.text, () => restoreOutsideAddresses(segment.text, restore).trim());
         return;
       }
       ordinal += 1;
@@ -177,7 +179,7 @@ export function createReplyParser(cacheTurns = BLOCK_CACHE_TURNS): ReplyParser {
 
     if (options.terminal && split.heldBack !== null) {
       const heldBack = split.heldBack;
-      addText(segmentBlockId(turnId, split.segments.length), heldBack, () => restore(heldBack).trim());
+      addText(segmentBlockId(turnId, split.segments.length), heldBack, () => restoreOutsideAddresses(heldBack, restore).trim());
     }
 
     remember(turnId, next);

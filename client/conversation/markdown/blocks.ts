@@ -1,0 +1,95 @@
+// A reply's Markdown in top-level blocks. Each block is rendered on its own, so a block that is
+// finished keeps its rendered nodes while the reply grows below it.
+
+const FENCE_OPEN = /^ {0,3}(`{3,}|~{3,})/;
+const LIST_ITEM = /^\s*(?:[-*+]|\d{1,9}[.)])(?:\s|$)/;
+const BLOCK_QUOTE = /^\s*>/;
+
+const isBlank = (line: string): boolean => line.trim() === '';
+
+export interface FenceMark {
+  char: '`' | '~';
+  length: number;
+}
+
+/** The fence a line opens, if it opens one. */
+export function fenceOpening(line: string): FenceMark | null {
+  const match = FENCE_OPEN.exec(line);
+  if (!match) return null;
+  const run = match[1] as string;
+  // A backtick fence's info string may not hold a backtick; such a line is inline code.
+  if (run[0] === '`' && line.slice(match[0].length).includes('`')) return null;
+  return { char: run[0] as '`' | '~', length: run.length };
+}
+
+/** Whether a line closes the fence: the same character, at least as long, nothing else after it. */
+export function closesFence(line: string, fence: FenceMark): boolean {
+  const match = /^ {0,3}(`+|~+)\s*$/.exec(line);
+  if (!match) return false;
+  const run = match[1] as string;
+  return run[0] === fence.char && run.length >= fence.length;
+}
+
+export const isListItem = (line: string): boolean => LIST_ITEM.test(line);
+const isQuote = (line: string): boolean => BLOCK_QUOTE.test(line);
+const isIndented = (line: string): boolean => /^ {2,}|^\t/.test(line);
+
+/** Whether a run of blank lines stays inside the block that began with `first`. */
+function blankKeepsBlock(first: string, next: string): boolean {
+  if (isListItem(first) && (isListItem(next) || isIndented(next))) return true;
+  return isQuote(first) && isQuote(next);
+}
+
+export function splitMarkdownBlocks(source: string): string[] {
+  const lines = source.split('\n');
+  const blocks: string[] = [];
+  let current: string[] = [];
+  let first: string | null = null;
+  let fence: FenceMark | null = null;
+
+  const finish = () => {
+    while (current.length > 0 && isBlank(current[current.length - 1] as string)) current.pop();
+    if (current.some((line) => !isBlank(line))) blocks.push(current.join('\n'));
+    current = [];
+    first = null;
+  };
+
+  for (let i = 0; i < lines.length; i += 1) {
+    const line = lines[i] as string;
+    if (fence) {
+      current.push(line);
+      if (closesFence(line, fence)) fence = null;
+      continue;
+    }
+    if (isBlank(line)) {
+      let j = i;
+      while (j < lines.length && isBlank(lines[j] as string)) j += 1;
+      const next = lines[j];
+      if (first !== null && next !== undefined && blankKeepsBlock(first, next)) {
+        for (let k = i; k < j; k += 1) current.push(lines[k] as string);
+      } else {
+        finish();
+      }
+      i = j - 1;
+      continue;
+    }
+    if (first === null) first = line;
+    current.push(line);
+    fence = fenceOpening(line);
+  }
+  finish();
+  return blocks;
+}
+
+/** Whether the block ends inside a fence that has not closed yet. */
+export function endsInOpenFence(block: string): boolean {
+  let fence: FenceMark | null = null;
+  for (const line of block.split('\n')) {
+    if (fence) {
+      if (closesFence(line, fence)) fence = null;
+    } else {
+      fence = fenceOpening(line);
+    }
+  }
+  return fence !== null;
+}

@@ -1,0 +1,1 @@
+export { ApprovalCard, approvalOpen } from './approval-card.tsx';

@@ -1,0 +1,364 @@
+// The conversation's input at the foot of the frame. Enter sends, Shift+Enter breaks the line,
+// Escape stops a running reply; while an input method composes, none of those keys act. While
+// searching, the same field edits the query and Enter walks the matches.
+import { forwardRef, useEffect, useId, useImperativeHandle, useLayoutEffect, useRef, useState } from 'react';
+import type { Participant } from '../../../model/participant.ts';
+import {
+  acceptConversion,
+  chooseMention,
+  mentionPickerState,
+  moveHighlight,
+  PICKER_CLOSE_DELAY_MS,
+  type MentionPickerState,
+} from '../../../privacy/participants.ts';
+import type { DraftAttachment } from '../model/draft-saver.ts';
+import { AttachIcon, CloseIcon, SearchIcon, SendIcon, StopIcon, ChevronDownIcon, CheckIcon } from '../icons/index.ts';
+import { ConversionHint, MentionPicker } from '../mention-picker/index.ts';
+import './composer.css';
+
+export const COMPOSER_PLACEHOLDER = 'Say something…';
+export const SEARCH_PLACEHOLDER = 'Search this chat…';
+
+export interface ModelChoice {
+  id: string;
+  name: string;
+  detail: string;
+}
+
+export interface ComposerHandle {
+  focus(): void;
+  element(): HTMLTextAreaElement | null;
+}
+
+export type FileKind = 'image' | 'document';
+
+export interface ComposerProps {
+  value: string;
+  searching: boolean;
+  participants: readonly Participant[];
+  /** A send or reply of this conversation runs: the send button stops it. */
+  running: boolean;
+  canSend: boolean;
+  locked: boolean;
+  model: ModelChoice;
+  models: readonly ModelChoice[];
+  attachments: readonly DraftAttachment[];
+  menu: 'none' | 'model' | 'attach';
+  onMenu(menu: 'none' | 'model' | 'attach'): void;
+  onChange(text: string): void;
+  onSend(): void;
+  onStop(): void;
+  onSearchButton(): void;
+  onCloseSearch(): void;
+  onFindStep(direction: 1 | -1): void;
+  onModel(modelId: string): void;
+  onFiles(kind: FileKind, files: FileList): void;
+  onRemoveAttachment(id: string): void;
+}
+
+const ACCEPT: Record<FileKind, string> = {
+  image: 'image/*',
+  document: '.pdf,.txt,.md,.doc,.docx,application/pdf,text/plain',
+};
+
+const ATTACH_TILES: { kind: FileKind; label: string; hint: string }[] = [
+  { kind: 'image', label: 'Photo or scan', hint: 'JPG · PNG · HEIC' },
+  { kind: 'document', label: 'Document', hint: 'PDF · DOCX · TXT · CSV · MD' },
+];
+
+export const Composer = forwardRef<ComposerHandle, ComposerProps>(function Composer(props, ref) {
+  const field = useRef<HTMLTextAreaElement>(null);
+  const fileInput = useRef<HTMLInputElement>(null);
+  const pickingKind = useRef<FileKind>('image');
+  const modelButton = useRef<HTMLButtonElement>(null);
+  const attachButton = useRef<HTMLButtonElement>(null);
+  const root = useRef<HTMLDivElement>(null);
+  const pickerId = useId();
+  const [picker, setPicker] = useState<MentionPickerState>({ kind: 'closed' });
+  const [highlight, setHighlight] = useState(0);
+  const [tile, setTile] = useState(0);
+  const closeTimer = useRef<number | null>(null);
+  const pendingCaret = useRef<number | null>(null);
+
+  useImperativeHandle(ref, () => ({
+    focus: () => field.current?.focus(),
+    element: () => field.current,
+  }));
+
+  // The field grows with its text up to a limit, then scrolls.
+  useLayoutEffect(() => {
+    const element = field.current;
+    if (!element) return;
+    element.style.height = 'auto';
+    element.style.height = `${Math.min(element.scrollHeight, 220)}px`;
+    if (pendingCaret.current !== null) {
+      element.setSelectionRange(pendingCaret.current, pendingCaret.current);
+      pendingCaret.current = null;
+    }
+  }, [props.value]);
+
+  useEffect(() => () => {
+    if (closeTimer.current !== null) window.clearTimeout(closeTimer.current);
+  }, []);
+
+  // One menu at a time; a press outside the composer and the menu closes it.
+  useEffect(() => {
+    if (props.menu === 'none') return;
+    const onPointer = (event: PointerEvent) => {
+      if (root.current && !root.current.contains(event.target as Node)) props.onMenu('none');
+    };
+    document.addEventListener('pointerdown', onPointer, true);
+    return () => document.removeEventListener('pointerdown', onPointer, true);
+  }, [props.menu, props]);
+
+  const refreshPicker = (text: string, caret: number) => {
+    if (props.searching) {
+      setPicker({ kind: 'closed' });
+      return;
+    }
+    const next = mentionPickerState(text, caret, props.participants);
+    setPicker((previous) => {
+      if (next.kind !== 'picker' || previous.kind !== 'picker' || previous.query !== next.query) setHighlight(0);
+      return next;
+    });
+  };
+
+  const pickerOpen = picker.kind === 'picker' && picker.matches.length > 0;
+
+  const choose = (participant: Participant) => {
+    const element = field.current;
+    if (!element) return;
+    const edit = chooseMention(props.value, element.selectionStart ?? props.value.length, participant);
+    pendingCaret.current = edit.caret;
+    props.onChange(edit.text);
+    setPicker({ kind: 'closed' });
+  };
+
+  const closeMenu = (menu: 'model' | 'attach') => {
+    props.onMenu('none');
+    (menu === 'model' ? modelButton : attachButton).current?.focus();
+  };
+
+  const onKeyDown = (event: React.KeyboardEvent<HTMLTextAreaElement>) => {
+    // An input method's composition owns these keys until it is confirmed.
+    if (event.nativeEvent.isComposing || event.keyCode === 229) return;
+    if (pickerOpen && picker.kind === 'picker') {
+      if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
+        event.preventDefault();
+        setHighlight((index) => moveHighlight(index, picker.matches.length, event.key === 'ArrowDown' ? 'down' : 'up'));
+        return;
+      }
+      if (event.key === 'Enter' || event.key === 'Tab') {
+        event.preventDefault();
+        const participant = picker.matches[highlight];
+        if (participant) choose(participant);
+        return;
+      }
+      if (event.key === 'Escape') {
+        event.preventDefault();
+        setPicker({ kind: 'closed' });
+        return;
+      }
+    }
+    if (props.searching) {
+      if (event.key === 'Enter') {
+        event.preventDefault();
+        props.onFindStep(event.shiftKey ? -1 : 1);
+      } else if (event.key === 'Escape') {
+        event.preventDefault();
+        props.onCloseSearch();
+      }
+      return;
+    }
+    if (event.key === 'Enter' && !event.shiftKey) {
+      event.preventDefault();
+      if (props.canSend) props.onSend();
+      return;
+    }
+    if (event.key === 'Escape' && props.running) {
+      event.preventDefault();
+      props.onStop();
+    }
+  };
+
+  const sendLabel = props.running ? 'Stop current send' : 'Send message';
+  return (
+    <div ref={root} className="composer" data-searching={props.searching ? 'true' : undefined} data-locked={props.locked ? 'true' : undefined}>
+      {pickerOpen && picker.kind === 'picker' ? <MentionPicker id={pickerId} matches={picker.matches} highlight={highlight} onChoose={choose} /> : null}
+      {picker.kind === 'suggestion' && !props.searching ? (
+        <ConversionHint
+          suggestion={picker.suggestion}
+          onAccept={() => {
+            props.onChange(acceptConversion(props.value, picker.suggestion.participant));
+            setPicker({ kind: 'closed' });
+          }}
+        />
+      ) : null}
+      {props.menu === 'model' ? (
+        <ul
+          className="composer-menu composer-menu--models"
+          role="listbox"
+          aria-label="Choose model"
+          onKeyDown={(event) => {
+            if (event.key === 'Escape') {
+              event.preventDefault();
+              closeMenu('model');
+            }
+          }}
+        >
+          {props.models.map((model) => (
+            <li key={model.id} role="option" aria-selected={model.id === props.model.id}>
+              <button
+                type="button"
+                className="composer-menu__option"
+                onClick={() => {
+                  props.onModel(model.id);
+                  props.onMenu('none');
+                  field.current?.focus();
+                }}
+              >
+                <span className="composer-menu__name">{model.name}</span>
+                <span className="composer-menu__detail">{model.detail}</span>
+                {model.id === props.model.id ? <span className="composer-menu__check"><CheckIcon /></span> : null}
+              </button>
+            </li>
+          ))}
+        </ul>
+      ) : null}
+      {props.menu === 'attach' ? (
+        <div
+          className="composer-menu composer-menu--attach"
+          role="group"
+          aria-label="Attachment sources"
+          onKeyDown={(event) => {
+            if (event.key === 'Escape') {
+              event.preventDefault();
+              closeMenu('attach');
+            } else if (['ArrowLeft', 'ArrowRight', 'Home', 'End'].includes(event.key)) {
+              event.preventDefault();
+              const last = ATTACH_TILES.length - 1;
+              const next = event.key === 'Home' ? 0 : event.key === 'End' ? last : Math.min(last, Math.max(0, tile + (event.key === 'ArrowRight' ? 1 : -1)));
+              setTile(next);
+              root.current?.querySelectorAll<HTMLButtonElement>('.attach-tile')[next]?.focus();
+            }
+          }}
+        >
+          {ATTACH_TILES.map((entry, index) => (
+            <button
+              key={entry.kind}
+              type="button"
+              className="attach-tile"
+              autoFocus={index === 0}
+              onFocus={() => setTile(index)}
+              onClick={() => {
+                pickingKind.current = entry.kind;
+                if (fileInput.current) {
+                  fileInput.current.accept = ACCEPT[entry.kind];
+                  fileInput.current.click();
+                }
+              }}
+            >
+              {entry.label}
+            </button>
+          ))}
+          <span className="composer-menu__hint">{ATTACH_TILES[tile]?.hint}</span>
+        </div>
+      ) : null}
+      <input
+        ref={fileInput}
+        type="file"
+        hidden
+        onChange={(event) => {
+          if (event.target.files && event.target.files.length > 0) props.onFiles(pickingKind.current, event.target.files);
+          event.target.value = '';
+          props.onMenu('none');
+          field.current?.focus();
+        }}
+      />
+      <div className="composer__frame">
+        {props.attachments.length > 0 && !props.searching ? (
+          <ul className="composer__attachments" aria-label="Attachments">
+            {props.attachments.map((attachment) => (
+              <li key={attachment.id} className="composer__attachment">
+                <span className="composer__attachment-name">{attachment.name}</span>
+                <button type="button" aria-label={`Remove ${attachment.name}`} onClick={() => props.onRemoveAttachment(attachment.id)}>
+                  <CloseIcon />
+                </button>
+              </li>
+            ))}
+          </ul>
+        ) : null}
+        <textarea
+          ref={field}
+          className="composer__field"
+          rows={1}
+          value={props.value}
+          placeholder={props.searching ? SEARCH_PLACEHOLDER : COMPOSER_PLACEHOLDER}
+          aria-label={props.searching ? SEARCH_PLACEHOLDER : COMPOSER_PLACEHOLDER}
+          aria-controls={pickerOpen ? pickerId : undefined}
+          aria-activedescendant={pickerOpen ? `${pickerId}-${highlight}` : undefined}
+          aria-autocomplete={props.searching ? undefined : 'list'}
+          disabled={props.locked}
+          onChange={(event) => {
+            props.onChange(event.target.value);
+            refreshPicker(event.target.value, event.target.selectionStart ?? event.target.value.length);
+          }}
+          onSelect={(event) => {
+            const element = event.currentTarget;
+            if (picker.kind === 'picker') refreshPicker(element.value, element.selectionStart ?? element.value.length);
+          }}
+          onKeyDown={onKeyDown}
+          onFocus={() => {
+            if (closeTimer.current !== null) window.clearTimeout(closeTimer.current);
+          }}
+          onBlur={() => {
+            closeTimer.current = window.setTimeout(() => setPicker({ kind: 'closed' }), PICKER_CLOSE_DELAY_MS);
+          }}
+        />
+        <div className="composer__bar">
+          <button type="button" className="composer__icon" aria-label={props.searching ? 'Next search match' : 'Search this chat'} title={props.searching ? 'Next match' : 'Search'} onClick={props.onSearchButton}>
+            <SearchIcon />
+          </button>
+          <button
+            ref={attachButton}
+            type="button"
+            className="composer__icon"
+            aria-label={props.searching ? 'Close search' : 'Attach'}
+            aria-expanded={props.searching ? undefined : props.menu === 'attach'}
+            title={props.searching ? 'Close search' : 'Attach'}
+            onClick={() => (props.searching ? props.onCloseSearch() : props.onMenu(props.menu === 'attach' ? 'none' : 'attach'))}
+          >
+            {props.searching ? <CloseIcon /> : <AttachIcon />}
+          </button>
+          {props.searching ? null : (
+            <button
+              ref={modelButton}
+              type="button"
+              className="composer__model"
+              aria-label={`Model: ${props.model.name}`}
+              aria-expanded={props.menu === 'model'}
+              aria-haspopup="listbox"
+              title={props.model.detail}
+              onClick={() => props.onMenu(props.menu === 'model' ? 'none' : 'model')}
+            >
+              <span>{props.model.name}</span>
+              <ChevronDownIcon />
+            </button>
+          )}
+          <span className="composer__spacer" />
+          <button
+            type="button"
+            className="composer__send"
+            data-mode={props.running ? 'stop' : 'send'}
+            aria-label={sendLabel}
+            title={props.running ? 'Stop' : 'Send'}
+            disabled={props.searching || props.locked || (!props.running && !props.canSend)}
+            onClick={() => (props.running ? props.onStop() : props.onSend())}
+          >
+            {props.running ? <StopIcon /> : <SendIcon />}
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+});

@@ -1,0 +1,1 @@
+export { FaultNotice } from './fault-notice.tsx';

@@ -1,0 +1,1 @@
+export { MarkdownSurface, STILL_WRITING, type MarkdownSurfaceProps } from './markdown-surface.tsx';

@@ -1,0 +1,193 @@
+// A turn's text as Markdown, block by block: a finished block keeps its DOM nodes while the reply
+// grows below it, the last block of a streaming reply is repaired before it is drawn, and
+// footnotes are numbered over the whole reply and listed once after the last block.
+import { memo, useEffect, useRef, useState, type ComponentProps, type ReactNode } from 'react';
+import Markdown, { defaultUrlTransform, type Components } from 'react-markdown';
+import remarkBreaks from 'remark-breaks';
+import remarkGfm from 'remark-gfm';
+import { splitMarkdownBlocks } from '../../../conversation/markdown/blocks.ts';
+import { blockSource, collectDefinitions, FOOTNOTE_HREF_PREFIX, type Footnote } from '../../../conversation/markdown/definitions.ts';
+import { isLiveHref } from '../../../conversation/markdown/links.ts';
+import { repairStreamingBlock } from '../../../conversation/markdown/repair.ts';
+import { CheckIcon, CopyIcon } from '../icons/index.ts';
+import { writeClipboardText } from '../platform/clipboard.browser.ts';
+import './markdown-surface.css';
+
+export const STILL_WRITING = 'Still writing the reply';
+export const COPY_CODE_LABEL = 'Copy code to clipboard';
+export const CODE_COPIED = 'Code copied to clipboard.';
+const COPIED_MS = 1400;
+
+interface RenderContext {
+  /** The user's own text shows its images; a reply's images stay inert. */
+  mine: boolean;
+  idPrefix: string;
+}
+
+type HastNode = { type: string; value?: string; children?: HastNode[] };
+
+function textOf(node: HastNode | undefined): string {
+  if (!node) return '';
+  if (node.type === 'text') return node.value ?? '';
+  return (node.children ?? []).map(textOf).join('');
+}
+
+function CodeBlock({ node, children }: { node?: HastNode; children?: ReactNode }) {
+  const [copied, setCopied] = useState(false);
+  const timer = useRef<number | null>(null);
+  useEffect(() => () => {
+    if (timer.current !== null) window.clearTimeout(timer.current);
+  }, []);
+  const code = textOf(node).replace(/\n$/, '');
+  const language = /language-([\w+#.-]+)/.exec(
+    String(((node?.children?.[0] as { properties?: { className?: string[] } } | undefined)?.properties?.className ?? []).join(' ')),
+  )?.[1];
+  return (
+    <div className="md-code" data-copied={copied ? 'true' : undefined}>
+      <div className="md-code__bar">
+        <span className="md-code__language">{language ?? 'code'}</span>
+        <button
+          type="button"
+          className="md-code__copy"
+          aria-label={COPY_CODE_LABEL}
+          title={copied ? 'Copied' : 'Copy'}
+          onClick={() => {
+            void writeClipboardText(code).then((done) => {
+              if (!done) return;
+              setCopied(true);
+              if (timer.current !== null) window.clearTimeout(timer.current);
+              timer.current = window.setTimeout(() => setCopied(false), COPIED_MS);
+            });
+          }}
+        >
+          {copied ? <CheckIcon /> : <CopyIcon />}
+          <span>{copied ? 'Copied' : 'Copy'}</span>
+        </button>
+      </div>
+      <div className="md-code__scroll" role="region" aria-label="Scrollable code block" tabIndex={0}>
+        <pre>{children}</pre>
+      </div>
+      <span className="visually-hidden" role="status">{copied ? CODE_COPIED : ''}</span>
+    </div>
+  );
+}
+
+function scrollToFootnote(event: React.MouseEvent<HTMLAnchorElement>, id: string) {
+  event.preventDefault();
+  document.getElementById(id)?.scrollIntoView({ block: 'center', behavior: 'smooth' });
+}
+
+function componentsFor({ mine, idPrefix }: RenderContext): Components {
+  return {
+    a({ href, children }) {
+      if (typeof href === 'string' && href.startsWith(FOOTNOTE_HREF_PREFIX)) {
+        const label = decodeURIComponent(href.slice(FOOTNOTE_HREF_PREFIX.length));
+        const target = `${idPrefix}-fn-${label}`;
+        return (
+          <sup className="md-footnote-ref">
+            <a href={`#${target}`} id={`${idPrefix}-fnref-${label}`} onClick={(event) => scrollToFootnote(event, target)}>
+              {children}
+            </a>
+          </sup>
+        );
+      }
+      if (!isLiveHref(href)) return <span className="md-dead-link">{children}</span>;
+      return (
+        <a href={href} target="_blank" rel="noopener noreferrer">
+          {children}
+        </a>
+      );
+    },
+    img({ src, alt }) {
+      if (!mine || typeof src !== 'string' || src === '') {
+        return <span className="md-image-inert" title={alt ?? undefined}>{alt ? `[${alt}]` : '[image]'}</span>;
+      }
+      return <img className="md-image" src={src} alt={alt ?? ''} loading="lazy" />;
+    },
+    table({ children }) {
+      return (
+        <div className="md-table" role="region" aria-label="Scrollable data table" tabIndex={0}>
+          <table>{children}</table>
+        </div>
+      );
+    },
+    pre: CodeBlock as Components['pre'],
+    input(props: ComponentProps<'input'>) {
+      return <input {...props} disabled readOnly />;
+    },
+  };
+}
+
+function urlTransform(url: string, key: string): string {
+  if (key === 'href') return url.startsWith(FOOTNOTE_HREF_PREFIX) || isLiveHref(url) ? url : '';
+  return defaultUrlTransform(url);
+}
+
+const remarkPlugins = [remarkGfm, remarkBreaks];
+
+const componentCache = new Map<string, Components>();
+
+function cachedComponents(context: RenderContext): Components {
+  const key = `${context.mine ? 1 : 0}:${context.idPrefix}`;
+  let components = componentCache.get(key);
+  if (!components) {
+    components = componentsFor(context);
+    componentCache.set(key, components);
+    // Thread rows come and go; a handful of recent turns is all that needs to stay warm.
+    if (componentCache.size > 64) componentCache.delete(componentCache.keys().next().value as string);
+  }
+  return components;
+}
+
+const MarkdownBlock = memo(function MarkdownBlock({ source, mine, idPrefix }: { source: string } & RenderContext) {
+  return (
+    <Markdown remarkPlugins={remarkPlugins} components={cachedComponents({ mine, idPrefix })} urlTransform={urlTransform}>
+      {source}
+    </Markdown>
+  );
+});
+
+function Footnotes({ footnotes, mine, idPrefix }: { footnotes: readonly Footnote[] } & RenderContext) {
+  return (
+    <section className="md-footnotes" aria-label="Footnotes">
+      <ol>
+        {footnotes.map((footnote) => (
+          <li key={footnote.label} id={`${idPrefix}-fn-${footnote.label}`}>
+            <MarkdownBlock source={footnote.text} mine={mine} idPrefix={idPrefix} />
+            <a
+              className="md-footnote-back"
+              href={`#${idPrefix}-fnref-${footnote.label}`}
+              aria-label={`Back to reference ${footnote.number}`}
+              onClick={(event) => scrollToFootnote(event, `${idPrefix}-fnref-${footnote.label}`)}
+            >
+              ↩
+            </a>
+          </li>
+        ))}
+      </ol>
+    </section>
+  );
+}
+
+export interface MarkdownSurfaceProps {
+  source: string;
+  streaming?: boolean;
+  mine?: boolean;
+  /** Unique per turn, so footnote anchors of two turns never meet. */
+  idPrefix: string;
+}
+
+export function MarkdownSurface({ source, streaming = false, mine = false, idPrefix }: MarkdownSurfaceProps) {
+  const blocks = splitMarkdownBlocks(source);
+  if (streaming && blocks.length > 0) blocks[blocks.length - 1] = repairStreamingBlock(blocks[blocks.length - 1] as string);
+  const definitions = collectDefinitions(blocks);
+  return (
+    <div className="markdown-surface" data-streaming={streaming ? 'true' : undefined}>
+      {blocks.map((block, index) =>
+        block === '' ? null : <MarkdownBlock key={index} source={blockSource(block, definitions)} mine={mine} idPrefix={idPrefix} />,
+      )}
+      {definitions.footnotes.length > 0 ? <Footnotes footnotes={definitions.footnotes} mine={mine} idPrefix={idPrefix} /> : null}
+      {streaming ? <span className="visually-hidden" role="status">{STILL_WRITING}</span> : null}
+    </div>
+  );
+}

@@ -1,0 +1,1 @@
+export { MentionPicker, ConversionHint } from './mention-picker.tsx';

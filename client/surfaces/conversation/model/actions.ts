@@ -1,0 +1,57 @@
+// The conversation's actions as records: label, shortcut, whether they may run. The Tools menu,
+// the keyboard and tests read the same list.
+
+export type ConversationActionId = 'search' | 'new-chat' | 'copy-chat' | 'export';
+
+export interface ConversationAction {
+  id: ConversationActionId;
+  label: string;
+  /** The key with the platform's modifier, for example "F". */
+  key: string | null;
+}
+
+export const conversationActions: readonly ConversationAction[] = Object.freeze([
+  { id: 'search', label: 'Search', key: 'F' },
+  { id: 'new-chat', label: 'New chat', key: null },
+  { id: 'copy-chat', label: 'Copy chat', key: null },
+  { id: 'export', label: 'Export', key: null },
+]);
+
+export type ModifierPlatform = 'mac' | 'other';
+
+export function shortcutText(key: string, platform: ModifierPlatform): string {
+  return platform === 'mac' ? `⌘${key}` : `Ctrl+${key}`;
+}
+
+/** An action's label carries its shortcut in brackets when it has one. */
+export function actionLabel(action: ConversationAction, platform: ModifierPlatform): string {
+  return action.key ? `${action.label} (${shortcutText(action.key, platform)})` : action.label;
+}
+
+export interface KeyPress {
+  key: string;
+  ctrlKey: boolean;
+  metaKey: boolean;
+  altKey: boolean;
+  shiftKey: boolean;
+}
+
+/** The action a key press asks for on this platform. */
+export function actionForKey(press: KeyPress, platform: ModifierPlatform): ConversationActionId | null {
+  const modifier = platform === 'mac' ? press.metaKey : press.ctrlKey;
+  if (!modifier || press.altKey || press.shiftKey) return null;
+  for (const action of conversationActions) if (action.key && press.key.toLowerCase() === action.key.toLowerCase()) return action.id;
+  return null;
+}
+
+export function titleScrim(frameWidth: number, nameLength: number, compact: boolean): number {
+  return Math.min(frameWidth, Math.max(250, Math.min(520, 84 + nameLength * (compact ? 11 : 18))));
+}
+
+/** The title's scale and opacity as the thread scrolls from 0 to 220 px. */
+export function titleShrink(scrollTop: number, reducedMotion: boolean): { scale: number; opacity: number; scrim: number } {
+  const t = reducedMotion ? 1 : Math.min(1, Math.max(0, scrollTop / 220));
+  return { scale: 1 - 0.38 * t, opacity: 1 - 0.55 * t, scrim: Math.min(1, Math.max(0, scrollTop / 48)) };
+}
+
+export const JUMP_SUFFIX = ' — jump to the start or the end of this conversation';

@@ -1,0 +1,1 @@
+export { TailPill } from './tail-pill.tsx';

@@ -1,0 +1,1 @@
+export { Thread, type ThreadHandle, type ThreadProps } from './thread.tsx';
