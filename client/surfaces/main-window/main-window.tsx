@@ -21,6 +21,8 @@ import { frameOf, sidebarShows } from './model/navigation-state.ts';
 import { MainWindowProvider, useBoard, useMainWindow, useNavigation, type MainWindowContextValue } from './navigation-context.tsx';
 import { pagePlatform } from './platform.browser.ts';
 import { prefersReducedMotion } from './reduced-motion.browser.ts';
+import { sceneGate } from './model/scene-gate.ts';
+import { readSceneMark } from './scene-mark.browser.ts';
 import { Sidebar } from './sidebar/index.ts';
 import { SplitView } from './split-view/index.ts';
 import { TabTitles } from './tab-titles/index.ts';
@@ -69,6 +71,7 @@ export function MainWindow(props: MainWindowProps) {
     }),
   );
   const [menuLayer, setMenuLayer] = useState<HTMLElement | null>(null);
+  const root = useRef<HTMLDivElement>(null);
   const [context] = useState<Omit<MainWindowContextValue, 'menuLayer'>>(() => ({
     nav,
     board: props.board,
@@ -90,6 +93,10 @@ export function MainWindow(props: MainWindowProps) {
     return () => props.onNavigation?.(null);
   }, [nav, props.onNavigation]);
   useEffect(() => () => nav.dispose(), [nav]);
+  useEffect(() => {
+    nav.setGate(sceneGate(() => readSceneMark(root.current)));
+    return () => nav.setGate(null);
+  }, [nav]);
   useEffect(() => props.host?.onBack?.(() => nav.onBack()), [nav, props.host]);
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
@@ -104,7 +111,7 @@ export function MainWindow(props: MainWindowProps) {
 
   return (
     <MainWindowProvider value={provided}>
-      <WindowPlanes renderConversation={props.renderConversation ?? plainConversation} />
+      <WindowPlanes root={root} renderConversation={props.renderConversation ?? plainConversation} />
       <div ref={setMenuLayer} className="main-window__menu-layer" />
     </MainWindowProvider>
   );
@@ -127,7 +134,7 @@ function useDeckFade(ref: React.RefObject<HTMLElement | null>): void {
   }, [progress]);
 }
 
-function WindowPlanes(props: { renderConversation: RenderConversation }) {
+function WindowPlanes(props: { root: React.RefObject<HTMLDivElement | null>; renderConversation: RenderConversation }) {
   const layout = useNavigation((state) => state.layout);
   const geometry = useNavigation((state) => state.geometry);
   const tab = useNavigation((state) => state.tab);
@@ -140,6 +147,7 @@ function WindowPlanes(props: { renderConversation: RenderConversation }) {
   useDeckFade(matte);
   return (
     <div
+      ref={props.root}
       className="main-window"
       data-layout={layout}
       data-tab={tab}
@@ -246,7 +254,8 @@ function ColumnPlanes(props: { renderConversation: RenderConversation }) {
         </div>
         <div className="column-strip__pane" data-pane="agents" style={{ left: 2 * size.width }} inert={tab !== 'agents' || undefined} />
       </div>
-      <TabTitles />
+      {/* On Chat the switch sits in the conversation's title row; elsewhere it floats on top. */}
+      {tab !== 'chat' ? <TabTitles /> : null}
     </>
   );
 }

@@ -45,7 +45,7 @@ export const DeckCard = memo(function DeckCard(props: DeckCardProps) {
       role="option"
       aria-selected={props.current}
       aria-label={isNew ? 'New conversation' : props.name}
-      style={{ width: props.width, height: props.height }}
+      style={{ width: props.width, height: props.height, '--deck-name-size': `${Math.max(14, Math.min(24, Math.round(props.width * 0.058)))}px` } as React.CSSProperties}
       onPointerDown={(event) => props.onPointerDown(props.slot, event)}
     >
       <span className="deck-card__surface">

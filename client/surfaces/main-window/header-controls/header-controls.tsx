@@ -3,6 +3,7 @@
 import { navAction, runAction, type ActionId } from '../model/actions.ts';
 import { Back, Browse, Gear, Plus } from '../icons.tsx';
 import { useMainWindow, useNavigation } from '../navigation-context.tsx';
+import { TabSwitch } from '../tab-switch/index.ts';
 import './header-controls.css';
 
 export type ControlSize = 'full' | 'unit' | 'compact';
@@ -44,10 +45,16 @@ export function SettingsButton(props: { size: ControlSize }) {
   );
 }
 
-/** The trailing controls as the conversation's title row holds them in the compact class. */
+/**
+ * The trailing controls as the conversation's title row holds them in the compact class, led by
+ * the tab switch: in the column layout the title row is where the Chat tab's switch lives.
+ */
 export function CompactControls() {
   return (
     <div className="compact-controls">
+      <span className="compact-controls__tabs">
+        <TabSwitch />
+      </span>
       <BrowseButton size="compact" />
       <NewConversationButton size="compact" />
       <SettingsButton size="compact" />

@@ -283,11 +283,12 @@ describe('the deck', () => {
     expect(nav.deckSlot()).toBe(0);
   });
 
-  it('Delete asks twice within 2.6 s; moving to another slot disarms; the temporary conversation is never deleted', () => {
+  it('Delete asks twice within 2.6 s; moving to another slot disarms; the temporary and the sample conversation are kept', () => {
     const { nav, deleted } = setup();
     nav.openDeck('browse');
+    deckKey(nav, key('ArrowDown'));
     deckKey(nav, key('Delete'));
-    expect(nav.getSnapshot().deleteArmedId).toBe('ws-pocketparley');
+    expect(nav.getSnapshot().deleteArmedId).toBe('chat-a');
     vi.advanceTimersByTime(2600);
     expect(nav.getSnapshot().deleteArmedId).toBe(null);
     deckKey(nav, key('Backspace'));
@@ -296,11 +297,13 @@ describe('the deck', () => {
     deckKey(nav, key('Delete'));
     vi.advanceTimersByTime(2000);
     deckKey(nav, key('Delete'));
-    expect(deleted).toEqual(['chat-a']);
-    deckKey(nav, key('Home'));
-    deckKey(nav, key('Delete'));
-    deckKey(nav, key('Delete'));
-    expect(deleted).toEqual(['chat-a']);
+    expect(deleted).toEqual(['chat-b']);
+    for (const slot of [0, 1]) {
+      nav.focusDeckSlot(slot);
+      deckKey(nav, key('Delete'));
+      deckKey(nav, key('Delete'));
+    }
+    expect(deleted).toEqual(['chat-b']);
   });
 
   it('scrolling snaps to the nearest slot 140 ms after the last scroll, unless within 4% of it', () => {

@@ -4,7 +4,7 @@
 // starts is its own and is cleared on dispose or when the state it served has moved on.
 import type { Timers } from '../../../boards/save-scheduler.ts';
 import type { Workspace } from '../../../model/workspace.ts';
-import { isChatConversation, isTemporaryConversation } from '../../../model/workspace-ids.ts';
+import { DEFAULT_CONVERSATION_ID, isChatConversation, isTemporaryConversation } from '../../../model/workspace-ids.ts';
 import { readRailMode, readSidebarTucked, writeRailMode, writeSidebarTucked, type PreferenceStore } from '../../../frame/preferences.ts';
 import { listedConversations, type ListedConversation } from './conversations.ts';
 import { appendTile, deckDurationMs, snapTarget, SNAP_DELAY_MS, splitDrop } from './deck-rail.ts';
@@ -391,7 +391,8 @@ export function createNavigationModel(deps: NavigationDeps): NavigationModel {
   };
 
   const canDelete = (id: string) => {
-    if (!board.deleteConversation || isTemporaryConversation(id)) return false;
+    // The board keeps the temporary conversation and the built-in sample one whatever is asked.
+    if (!board.deleteConversation || isTemporaryConversation(id) || id === DEFAULT_CONVERSATION_ID) return false;
     return conversations().filter((conversation) => !conversation.temporary).length > 1;
   };
 
