@@ -111,8 +111,9 @@ export function MainWindow(props: MainWindowProps) {
 
   return (
     <MainWindowProvider value={provided}>
-      <WindowPlanes root={root} renderConversation={props.renderConversation ?? plainConversation} />
-      <div ref={setMenuLayer} className="main-window__menu-layer" />
+      <WindowPlanes root={root} renderConversation={props.renderConversation ?? plainConversation}>
+        <div ref={setMenuLayer} className="main-window__menu-layer" />
+      </WindowPlanes>
     </MainWindowProvider>
   );
 }
@@ -134,7 +135,7 @@ function useDeckFade(ref: React.RefObject<HTMLElement | null>): void {
   }, [progress]);
 }
 
-function WindowPlanes(props: { root: React.RefObject<HTMLDivElement | null>; renderConversation: RenderConversation }) {
+function WindowPlanes(props: { root: React.RefObject<HTMLDivElement | null>; renderConversation: RenderConversation; children?: ReactNode }) {
   const layout = useNavigation((state) => state.layout);
   const geometry = useNavigation((state) => state.geometry);
   const tab = useNavigation((state) => state.tab);
@@ -166,6 +167,7 @@ function WindowPlanes(props: { root: React.RefObject<HTMLDivElement | null>; ren
       ) : null}
       {geometry && deck !== 'closed' ? <DeckPlane /> : null}
       {deck === 'closed' && !libraryListShows ? <BoardToast placement="window" /> : null}
+      {props.children}
     </div>
   );
 }
