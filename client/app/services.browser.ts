@@ -1,6 +1,7 @@
 // The composition root: every service the page shares is made here, once, at boot.
 import { createConnectionCatalogue } from '../connections/probe/connection-catalogue.ts';
 import { onWindowFocus } from '../connections/probe/window-focus.browser.ts';
+import { createPagePersonaStore } from '../conversation/personas/personas.browser.ts';
 import { createBrowserChatClient } from '../conversation/stream/chat.browser.ts';
 import { currentChatEndpoint } from '../conversation/stream/endpoint.ts';
 import type { EditionProfile } from '../frame/edition.ts';
@@ -25,5 +26,6 @@ export function createServices(profile: EditionProfile, host: HostAdapter): Serv
       wait: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
       onWindowFocus,
     }),
+    personas: createPagePersonaStore(),
   });
 }

@@ -2,9 +2,9 @@
 // the user's message. Only the fields that shape that block, and the choice of a fresh thread,
 // matter to a prompt; the rest of the persona record lives with the personas.
 
-export type ResponseStyle = 'concise' | 'balanced' | 'expansive';
-export type ThinkingLevel = 'quick' | 'balanced' | 'deep';
-export type ConversationMemory = 'thread' | 'fresh';
+import type { ConversationMemory, ResponseStyle, ThinkingLevel } from '../../model/persona.ts';
+
+export type { ConversationMemory, ResponseStyle, ThinkingLevel };
 
 /** What a prompt reads of a persona. */
 export interface PromptPersona {

@@ -2,6 +2,7 @@
 // view never reaches for a module-level instance and a test or a second window gets its own.
 import { createContext, useContext, type ReactNode } from 'react';
 import type { ConnectionCatalogue } from '../../connections/probe/connection-catalogue.ts';
+import type { PersonaStore } from '../../conversation/personas/store.ts';
 import type { ChatStreamClient } from '../../conversation/stream/stream.ts';
 import type { EditionProfile } from '../../frame/edition.ts';
 import type { HostAdapter } from '../../frame/host.ts';
@@ -13,6 +14,8 @@ export interface Services {
   readonly store: PageStore;
   readonly chat: ChatStreamClient;
   readonly connections: ConnectionCatalogue;
+  /** The page's personas: the composer and the settings studio share this one. */
+  readonly personas: PersonaStore;
 }
 
 const ServicesContext = createContext<Services | null>(null);

@@ -1,0 +1,1 @@
+export { ConfirmButton, confirmWindowMs, type ConfirmButtonProps } from './confirm-button.tsx';

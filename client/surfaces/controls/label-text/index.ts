@@ -1,0 +1,1 @@
+export { LabelText, labelTextClass } from './label-text.tsx';

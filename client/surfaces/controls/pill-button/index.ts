@@ -1,0 +1,1 @@
+export { PillButton, type PillButtonProps, type PillTone } from './pill-button.tsx';

@@ -1,0 +1,1 @@
+export { StatusBadge, type BadgeState } from './status-badge.tsx';

@@ -1,0 +1,1 @@
+export { PersonaFigure, type PersonaFigureProps } from './persona-figure.tsx';

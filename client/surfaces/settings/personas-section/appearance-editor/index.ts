@@ -1,0 +1,1 @@
+export { AppearanceEditor, type AppearanceEditorProps } from './appearance-editor.tsx';

@@ -1,0 +1,1 @@
+export { ArchiveList } from './archive-list.tsx';

@@ -1,0 +1,1 @@
+export { PersonasSection } from './personas-section.tsx';

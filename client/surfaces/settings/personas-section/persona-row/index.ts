@@ -1,0 +1,1 @@
+export { PersonaRow, type PersonaRowProps } from './persona-row.tsx';

@@ -1,0 +1,1 @@
+export { StudioTabs, type StudioTabsProps } from './studio-tabs.tsx';

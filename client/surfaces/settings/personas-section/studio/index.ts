@@ -1,0 +1,1 @@
+export { StudioCard, metaLine } from './studio.tsx';
