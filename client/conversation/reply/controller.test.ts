@@ -91,6 +91,35 @@ describe('sending a message', () => {
     expect(h.replies.getSnapshot().pendingSendCounts).toEqual({});
   });
 
+  it('sets aside the pending questions of earlier replies, written back and audited', async () => {
+    const inquiry = {
+      id: 'consent',
+      turnId: 'a0',
+      issuedAt: '2026-01-01T00:00:00.000Z',
+      state: 'pending' as const,
+      kind: 'permission' as const,
+      prompt: 'May I look at the sleep diary?',
+      acceptLabel: 'Allow',
+      declineLabel: 'Decline',
+      tone: 'default' as const,
+      reversible: true as const,
+    };
+    const asked = textItem('a0', {
+      turnId: 'a0',
+      authorRole: 'assistant',
+      sequence: 1,
+      generation: { status: 'complete', startedAt: '2026-01-01T00:00:00.000Z' },
+      blocks: [{ id: 'consent', type: 'inquiry', inquiry }],
+    });
+    const h = await createHarness({ items: [asked] });
+    await h.replies.sendMessage(CHAT, 'Let us talk about something else');
+    await h.chat.nextRequest();
+    const block = h.item('a0').blocks?.[0];
+    expect(block?.type === 'inquiry' && [block.inquiry.state, block.inquiry.decidedBy]).toEqual(['superseded', PATIENT]);
+    const [event] = await h.store.listAuditEvents();
+    expect(event).toMatchObject({ action: 'inquiry-dismissed', actorId: PATIENT, targetId: 'consent', details: { reason: 'superseded-by-free-text' } });
+  });
+
   it('chains turns: the next message follows the reply before it', async () => {
     const h = await createHarness();
     await exchange(h, 'first', 'answer one');
@@ -121,13 +150,21 @@ describe('stopping', () => {
     { name: 'while the conversation is being read for the prompt', at: 'load' },
   ] as const)('$name sends nothing and keeps the stop in the store', async ({ at }) => {
     const wait = gate();
+    const placement: string[] = [];
     const h = await createHarness({
       wrapStore: (store) =>
         at === 'load' ? { ...store, loadWorkspace: async (id) => (await wait.opened, store.loadWorkspace(id)) } : store,
     });
     await h.replies.sendMessage(CHAT, 'never mind');
+    const placing = userItems(h)[0]!.turnId!;
+    h.replies.attachSurface({
+      placingTurnId: () => placing,
+      endPlacement: (_id, turnId) => placement.push(`end ${turnId}`),
+      followNewest: (_id, follow) => placement.push(`follow ${follow}`),
+    });
     if (at === 'load') await h.settle();
     h.replies.stopReply(CHAT);
+    expect(placement).toEqual(['follow false', `end ${placing}`]);
     wait.open();
     await h.replies.whenIdle();
 
@@ -140,7 +177,8 @@ describe('stopping', () => {
     expect(stored.find((turn) => turn.id === user!.turnId)?.lifecycle).toBe('cancelled');
     expect(stored.find((turn) => turn.id === reply!.id)?.generation).toMatchObject({ status: 'stopped', reason: STOPPED_BEFORE_REQUEST_REASON });
     const notice = conversationDisplay(h.items()).find((object) => object.id === user!.id)?.conversationSendFault;
-    expect(notice && faultNotice('stopped').action).toBeNull();
+    expect(notice?.status).toBe('stopped');
+    expect(faultNotice(notice!.status as 'stopped').action).toBeNull();
   });
 });
 
