@@ -1,21 +1,29 @@
-// Mounts the conversation surface with the real board, the real page store (memory policy), the
-// demonstration conversations and a scripted stand-in for the reply controller.
+// Mounts the conversation surface as the board root would: the real board, the real page store
+// (memory policy), the demonstration conversations and the real reply controller, whose chat
+// requests go to the suite's own HTTP server on the page's origin.
 import { createRoot, type Root } from 'react-dom/client';
 import { flushSync } from 'react-dom';
 import { createBoardStore } from '../../client/boards/board-store.ts';
+import { replyBoardOf } from '../../client/boards/reply-board.ts';
 import { startWorkspaceState } from '../../client/boards/startup.ts';
+import { createReplyController } from '../../client/conversation/reply/controller.ts';
+import { consoleReplyLog } from '../../client/conversation/reply/deps.ts';
+import { createAnimationFrames } from '../../client/conversation/reply/frames.browser.ts';
+import { builtInPersonaSource } from '../../client/conversation/reply/persona.ts';
+import { createWordSegmenter } from '../../client/conversation/reply/segmenter.browser.ts';
 import { createBrowserChatClient } from '../../client/conversation/stream/chat.browser.ts';
+import { resolveChatTransport } from '../../client/conversation/stream/transport.ts';
 import { CapabilityProvider } from '../../client/frame/capability.tsx';
 import { buildProfile } from '../../client/frame/edition.ts';
 import { ExperienceProvider } from '../../client/frame/experience-provider.tsx';
 import { desktopHostAdapter } from '../../client/frame/desktop-host.browser.ts';
 import { memoryStore } from '../../client/frame/preferences.ts';
+import { createUserTurnIdSource } from '../../client/model/ids.ts';
 import type { VerevuruzItem, Workspace } from '../../client/model/workspace.ts';
 import { fixtureSet } from '../../client/store/fixtures.ts';
 import { createPageStore } from '../../client/store/page-store.browser.ts';
 import { ConversationSurface } from '../../client/surfaces/conversation/index.ts';
 import { ServicesProvider, WorkspaceSessionProvider } from '../../client/surfaces/services/index.ts';
-import { createScriptedReplies } from '../support/scripted-replies.ts';
 import '../../assets/styles/app.css';
 
 export interface MountOptions {
@@ -27,11 +35,13 @@ export interface MountOptions {
   /** Extra conversations and items beside the demonstration set. */
   workspaces?: Workspace[];
   items?: VerevuruzItem[];
+  /** Only these conversations' items (and the extra ones) are on the board. */
+  only?: string[];
 }
 
 export function mount(options: MountOptions = {}) {
-  const now = Date.parse('2026-05-01T09:00:00.000Z');
-  const fixtures = fixtureSet(now);
+  const now = Date.now();
+  const fixtures = fixtureSet(now).filter((member) => !options.only || options.only.includes(member.workspace.id));
   const start = startWorkspaceState(
     {
       items: [...fixtures.flatMap((member) => member.items), ...(options.items ?? [])],
@@ -43,18 +53,37 @@ export function mount(options: MountOptions = {}) {
   const board = createBoardStore(start, { now: () => Date.now(), reducedMotion: () => false, preferences: memoryStore() });
   const policy = 'memory-incognito';
   const store = createPageStore();
-  const services = Object.freeze({ profile: buildProfile, host: desktopHostAdapter, store, chat: createBrowserChatClient() });
-  const replies = createScriptedReplies(board, store.storeFor(policy, 'x', start.workspaces));
-  const session = { policy, board, replies, dispose: () => undefined };
+  const chat = createBrowserChatClient();
+  const services = Object.freeze({ profile: buildProfile, host: desktopHostAdapter, store, chat });
+  const storeFor = (conversationId: string) => store.storeFor(policy, conversationId, board.getSnapshot().workspaces);
+  const replies = createReplyController({
+    board: replyBoardOf(board),
+    storeFor,
+    chat,
+    endpoint: resolveChatTransport({ kind: 'remote', origin: location.origin }),
+    experience: () => null,
+    profile: buildProfile,
+    personas: builtInPersonaSource,
+    now: () => Date.now(),
+    userTurnIds: createUserTurnIdSource(),
+    randomUUID: () => crypto.randomUUID(),
+    frames: createAnimationFrames(),
+    segmenter: createWordSegmenter(),
+    temporary: store.temporarySession(),
+    log: consoleReplyLog,
+  });
+  const autosave = store.connectAutosave(board, policy);
+  const session = { policy, board, replies, dispose: () => replies.dispose() };
   const inset = options.inset ?? 0;
   const width = options.width ?? window.innerWidth;
   const height = options.height ?? window.innerHeight;
   const host = document.createElement('div');
-  host.style.cssText = `position:fixed;top:10px;left:${inset}px;width:${width - inset - 10}px;height:${height - 20}px;border-radius:34px;overflow:hidden;`;
+  host.style.cssText = `position:fixed;top:10px;left:${inset}px;width:${width - inset - 10}px;height:${height - 20}px;border-radius:34px;overflow:hidden;box-shadow:0 0 0 1px var(--line);`;
   document.body.append(host);
   const root: Root = createRoot(host);
   let conversationId = options.conversationId ?? 'ws-pocketparley';
   board.setActiveWorkspace(conversationId);
+  replies.openConversation(conversationId);
   const render = () =>
     flushSync(() =>
       root.render(
@@ -76,12 +105,16 @@ export function mount(options: MountOptions = {}) {
   return {
     board,
     replies,
-    store: store.storeFor(policy, conversationId, start.workspaces),
+    store: storeFor(conversationId),
     switchTo(id: string) {
       conversationId = id;
       board.setActiveWorkspace(id);
+      replies.openConversation(id);
       render();
     },
-    unmount: () => root.unmount(),
+    unmount: () => {
+      root.unmount();
+      void autosave.dispose();
+    },
   };
 }

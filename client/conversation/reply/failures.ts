@@ -35,6 +35,11 @@ function isSilentFailure(item: VerevuruzItem): boolean {
 export interface FoldOptions {
   /** The user turn whose message is being placed on screen, if any. */
   placingTurnId?: string | null;
+  /**
+   * The projection of one item; a caching one lets the thread keep the same objects for items
+   * that did not change, so their rows are not drawn again.
+   */
+  project?: (item: ConversationDisplayItem) => ConversationObject[];
 }
 
 /**
@@ -129,7 +134,8 @@ export function suppressOlderFaults(objects: readonly ConversationObject[]): Con
  */
 export function conversationDisplay(items: readonly VerevuruzItem[], options: FoldOptions = {}): ConversationObject[] {
   const held = orderTurns(items.filter(countsTowardSequence));
-  return suppressOlderFaults(foldReplyFailures(held, options).flatMap((item) => projectTurnItem(item)));
+  const project = options.project ?? projectTurnItem;
+  return suppressOlderFaults(foldReplyFailures(held, options).flatMap((item) => project(item)));
 }
 
 // --- the notices -------------------------------------------------------------------------------

@@ -1,2 +1,2 @@
-export { InquiryCard, ANSWERING_UNAVAILABLE } from './inquiry-card.tsx';
+export { InquiryCard } from './inquiry-card.tsx';
 export { SettledNotice } from './settled-notice.tsx';

@@ -27,9 +27,8 @@ import { advance, chooseSingle, isLastQuestion, openOther, responsesOf, setFreeT
 import type { InquiryProgress } from '../model/inquiry-progress.ts';
 import { ExpandIcon } from '../icons/index.ts';
 import { useSurfaceActions } from '../surface/surface-context.tsx';
+import { REPLY_RUNNING_REASON } from '../model/refusals.ts';
 import './inquiry-card.css';
-
-export const ANSWERING_UNAVAILABLE = 'Answering questions is not available yet';
 
 interface DecisionState {
   /** The control whose decision is being taken. */
@@ -51,16 +50,14 @@ function useDecision(inquiry: Inquiry, onSettled: () => void) {
   }, []);
   const decide = useCallback(
     (control: string, decision: SurfaceDecision) => {
-      const answer = actions.answerInquiry;
-      if (!answer) return;
       setState({ pressed: control, settled: null, refusal: null });
-      void answer(inquiry.id, decision).then((outcome) => {
+      void actions.answerInquiry(inquiry.id, decision).then((outcome) => {
         if (!live.current) return;
         if (outcome.kind === 'settled' || outcome.kind === 'answered') {
           setState({ pressed: null, settled: control, refusal: null });
           onSettled();
         } else {
-          setState({ pressed: null, settled: null, refusal: outcome.kind === 'refused' ? 'Wait until the current reply has finished' : null });
+          setState({ pressed: null, settled: null, refusal: outcome.kind === 'refused' ? REPLY_RUNNING_REASON : null });
         }
       });
     },
@@ -83,7 +80,10 @@ function PermissionBody({ inquiry, disabledReason, onSettled }: { inquiry: Permi
   const { state, decide } = useDecision(inquiry, onSettled);
   return (
     <>
-      <p className="inquiry-card__prompt">{permissionLine(inquiry)}</p>
+      <p className="inquiry-card__prompt" aria-label={permissionLine(inquiry)}>
+        {inquiry.prompt}
+        {inquiry.detail !== undefined ? <span className="inquiry-card__detail">{` · ${inquiry.detail}`}</span> : null}
+      </p>
       <div className="inquiry-card__actions">
         {permissionActions(inquiry).map((action) => (
           <button
@@ -256,7 +256,7 @@ function InquiryDialog({ inquiry, onClose, children }: { inquiry: Inquiry; onClo
 export function InquiryCard({ inquiry, disabledReason }: { inquiry: Inquiry; disabledReason: string | null }) {
   const actions = useSurfaceActions();
   const [expanded, setExpanded] = useState(false);
-  const reason = actions.answerInquiry ? disabledReason : ANSWERING_UNAVAILABLE;
+  const reason = disabledReason;
   const close = useCallback(() => {
     setExpanded(false);
     actions.focusComposer();

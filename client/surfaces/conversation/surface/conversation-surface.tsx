@@ -5,8 +5,6 @@ import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState, us
 import { offeredCatalogue } from '../../../connections/offered.ts';
 import { catalogueModel, defaultModelId } from '../../../connections/catalogue.ts';
 import { exportConversationMarkdown } from '../../../conversation/export/markdown.ts';
-import type { AnswerOutcome, SurfaceDecision } from '../../../conversation/inquiry/answer.ts';
-import type { ReplyController } from '../../../conversation/reply/types.ts';
 import { createConversationRecovery, type RecoveryNotice } from '../../../conversation/turns/recovery.ts';
 import type { ConversationObject } from '../../../conversation/turns/projection.ts';
 import { useCapabilityProfile } from '../../../frame/capability.tsx';
@@ -71,9 +69,6 @@ interface SearchState {
 
 const closedSearch: SearchState = { phase: 'closed', query: '', current: -1 };
 
-/** The controller of this build may answer inquiries; the interface leaves it to the implementation. */
-type MaybeAnswering = ReplyController & { answerInquiry?: (inquiryId: string, decision: SurfaceDecision) => Promise<AnswerOutcome> };
-
 function modifierPlatform(): ModifierPlatform {
   return typeof navigator !== 'undefined' && /Mac/.test(navigator.platform) ? 'mac' : 'other';
 }
@@ -100,7 +95,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
   const profile = useCapabilityProfile();
   const { activeMode } = useExperience();
   const { board, policy } = session;
-  const replies = session.replies as MaybeAnswering;
+  const replies = session.replies;
   const state = useSyncExternalStore(board.subscribe, board.getSnapshot);
   const controller = useSyncExternalStore(replies.subscribe, replies.getSnapshot);
   const view = useSyncExternalStore(subscribeConversationView, readStoredConversationView);
@@ -236,6 +231,12 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
   }, [conversationId]);
   useEffect(() => () => clearSearchTimer(), []);
 
+  // The first match of a query is where the search stands, and is brought into view.
+  const firstResultId = results[0]?.id ?? null;
+  useEffect(() => {
+    if (firstResultId !== null) requestAnimationFrame(() => thread.current?.scrollItemIntoCentre(firstResultId));
+  }, [deferredQuery, firstResultId]);
+
   const stepSearch = useCallback(
     (direction: 1 | -1) => {
       if (results.length === 0 || pending) return;
@@ -314,9 +315,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
         }
       },
       async editAndResend(turnId, text) {
-        if (replies.isAnyReplyActive()) return false;
-        await replies.editAndResend(conversationId, turnId, text);
-        return true;
+        return (await replies.editAndResend(conversationId, turnId, text)) === null;
       },
       regenerate(turnId) {
         if (!replies.isAnyReplyActive()) void replies.regenerateReply(conversationId, turnId);
@@ -324,7 +323,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
       moveToRecovery: (object: ConversationObject) => void recovery.deleteObject(object),
       restore: (deletionId) => void recovery.restore(deletionId),
       retry: (turnId) => void replies.retryMessage(conversationId, turnId),
-      answerInquiry: replies.answerInquiry ? (inquiryId, decision) => replies.answerInquiry!(inquiryId, decision) : null,
+      answerInquiry: (inquiryId, decision) => replies.answerInquiry(inquiryId, decision),
       decideApproval(itemId, decision) {
         const item = board.getSnapshot().items.find((candidate) => candidate.id === itemId);
         // An approval that is no longer pending takes no decision and records nothing.
@@ -395,11 +394,27 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
 
   const send = useCallback(() => {
     if (!draft || !canSend) return;
+    // The controller empties the composer through the hooks below once it has taken the message.
     void replies.sendMessage(conversationId, draft.text, { attachments: draft.attachments, modelId: chosen.id });
-    drafts.change(conversationId, { text: '', attachments: [] });
-    thread.current?.returnToLatest();
     composer.current?.focus();
-  }, [draft, canSend, replies, conversationId, chosen.id, drafts]);
+  }, [draft, canSend, replies, conversationId, chosen.id]);
+
+  // What the controller asks of the surface while it is mounted.
+  useEffect(
+    () =>
+      replies.attachSurface({
+        isComposerBusy: () => false,
+        placingTurnId: () => null,
+        promotingTurnId: () => null,
+        clearComposer: (id) => drafts.change(id, { text: '', attachments: [] }),
+        followNewest: (id, follow) => {
+          if (id !== latest.current.conversationId) return;
+          if (follow) thread.current?.returnToLatest();
+          else thread.current?.hold();
+        },
+      }),
+    [replies, drafts],
+  );
 
   const runAction = useCallback(
     (id: ConversationActionId) => {
@@ -556,7 +571,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
             menu={menu}
             onMenu={setMenu}
             onChange={(text) => {
-              if (searching) setSearch((current) => ({ ...current, query: text, current: -1 }));
+              if (searching) setSearch((current) => ({ ...current, query: text, current: 0 }));
               else drafts.change(conversationId, { text });
             }}
             onSend={send}

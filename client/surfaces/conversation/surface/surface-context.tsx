@@ -20,8 +20,7 @@ export interface SurfaceActions {
   moveToRecovery(object: ConversationObject): void;
   restore(deletionId: string): void;
   retry(turnId: string): void;
-  /** Null when this build's controller cannot answer inquiries. */
-  answerInquiry: ((inquiryId: string, decision: SurfaceDecision) => Promise<AnswerOutcome>) | null;
+  answerInquiry(inquiryId: string, decision: SurfaceDecision): Promise<AnswerOutcome>;
   decideApproval(itemId: string, decision: 'approve' | 'cancel'): void;
   openEvidence(sourceId: string, locatorId?: string): void;
   progress: InquiryProgressStore;

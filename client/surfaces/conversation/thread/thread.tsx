@@ -30,6 +30,8 @@ const SETTLE_MS = 900;
 export interface ThreadHandle {
   /** Springs to the newest turn and follows again. */
   returnToLatest(): void;
+  /** Stops following the newest turn. */
+  hold(): void;
   jumpToStart(): void;
   jumpToEnd(): void;
   scrollItemIntoCentre(id: string): void;
@@ -225,6 +227,10 @@ export const Thread = forwardRef<ThreadHandle, ThreadProps>(function Thread(prop
       returnToLatest() {
         setFollow(followAgain());
         springTo('bottom', RETURN_SPRING);
+      },
+      hold() {
+        stopSpring();
+        setFollow(afterUserInput(follow.current));
       },
       jumpToStart() {
         stopSpring();

@@ -12,10 +12,9 @@ import { BookmarkIcon, CheckIcon, CopyIcon, EditIcon, FileIcon, RegenerateIcon, 
 import { InquiryCard, SettledNotice } from '../inquiry/index.ts';
 import { MarkdownSurface, STILL_WRITING } from '../markdown/index.ts';
 import { cardLabel, cardPlainText, textForm } from '../model/card-text.ts';
-import { isFaultStatus } from '../model/thread-items.ts';
-import { lifecycleBadge } from '../model/fault.ts';
+import { isFaultStatus, lifecycleMark, offersEdit, offersRegenerate } from '../../../conversation/reply/failures.ts';
 import type { Side } from '../model/placement.ts';
-import { inquiryRefusal, turnActionRefusal } from '../model/refusals.ts';
+import { inquiryRefusal, REPLY_RUNNING_REASON, turnActionRefusal } from '../model/refusals.ts';
 import { useSurfaceActions } from '../surface/surface-context.tsx';
 import './turn-card.css';
 
@@ -111,10 +110,11 @@ function useStreamingRender(turnId: string, active: boolean): StreamingRender | 
 function TurnNotice({ object, blocks, anyReplyActive }: { object: ConversationObject; blocks: readonly Block[]; anyReplyActive: boolean }) {
   const actions = useSurfaceActions();
   const fault = object.conversationSendFault;
-  if (fault && !object.conversationFaultSuppressed) return <FaultNotice status={fault.status} reason={fault.reason} retryTurnId={fault.retryTurnId} />;
+  const retryRefusal = anyReplyActive ? REPLY_RUNNING_REASON : null;
+  if (fault && !object.conversationFaultSuppressed) return <FaultNotice status={fault.status} reason={fault.reason} retryTurnId={fault.retryTurnId} disabledReason={retryRefusal} />;
   const status = object.generation?.status;
   if (!object.conversationFaultSuppressed && isFaultStatus(status) && object.conversationProjection.kind !== 'tool') {
-    return <FaultNotice status={status!} reason={object.generation?.reason} retryTurnId={object.turnId ?? object.id} />;
+    return <FaultNotice status={status!} reason={object.generation?.reason} retryTurnId={object.turnId ?? object.id} disabledReason={retryRefusal} />;
   }
   const inquiries = blocks.filter((block): block is InquiryBlock => block.type === 'inquiry');
   const pending = inquiries.find((block) => block.inquiry.state === 'pending');
@@ -154,15 +154,16 @@ function CardActions({ object, side, text, anyReplyActive, onEdit }: { object: C
       >
         {saved ? <CheckIcon /> : <BookmarkIcon />}
       </button>
-      {side === 'you' ? (
+      {offersEdit(object) ? (
         <button type="button" className="card-action" aria-label="Edit this message and send it again" title={refusal ?? 'Edit and resend'} disabled={refusal !== null} onClick={onEdit}>
           <EditIcon />
         </button>
-      ) : (
+      ) : null}
+      {offersRegenerate(object) ? (
         <button type="button" className="card-action" aria-label="Regenerate this response" title={refusal ?? 'Regenerate'} disabled={refusal !== null} onClick={() => actions.regenerate(turnId)}>
           <RegenerateIcon />
         </button>
-      )}
+      ) : null}
       <button
         type="button"
         className="card-action"
@@ -280,16 +281,16 @@ function SpokenBody({ object, side, anyReplyActive }: { object: ConversationObje
 
 function LifecycleBadge({ object }: { object: ConversationObject }) {
   const actions = useSurfaceActions();
-  const badge = lifecycleBadge(object.lifecycle, object.generation?.status);
-  if (!badge) return null;
-  if (badge.kind === 'retry') {
+  const mark = lifecycleMark(object);
+  if (!mark) return null;
+  if (mark.kind === 'not-saved') {
     return (
       <button type="button" className="lifecycle-badge" data-kind="retry" onClick={() => actions.retry(object.turnId ?? object.id)}>
-        {badge.text}
+        {mark.label}
       </button>
     );
   }
-  return <span className="lifecycle-badge">{badge.text}</span>;
+  return <span className="lifecycle-badge">{mark.word}</span>;
 }
 
 export const TurnCard = memo(function TurnCard({ object, side, width, x, gapAfter, anyReplyActive, visible, current }: TurnCardProps) {
@@ -351,7 +352,15 @@ export const TurnCard = memo(function TurnCard({ object, side, width, x, gapAfte
   const hasText = text !== '';
   return (
     <div className="turn-row" {...common}>
-      <article className="turn-card" data-side={side} data-running={isRunning(object) ? 'true' : undefined} aria-label={label} tabIndex={-1}>
+      <article
+        className="turn-card"
+        data-side={side}
+        data-running={isRunning(object) ? 'true' : undefined}
+        // An answer to the assistant's questions is drawn as its own notice, without a bubble around it.
+        data-bare={!hasText && (object.blocks ?? []).some((block) => block.type === 'inquiry-answer') ? 'true' : undefined}
+        aria-label={label}
+        tabIndex={-1}
+      >
         {editing ? (
           <Editor initial={text} turnId={object.conversationProjection.parentTurnId} onClose={() => setEditing(false)} />
         ) : (
