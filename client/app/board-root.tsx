@@ -8,7 +8,8 @@ import type { ExperienceMode } from '../frame/edition.ts';
 import { useStorePolicy } from '../frame/capability.tsx';
 import { useExperience } from '../frame/experience-provider.tsx';
 import { ConversationSurface } from '../surfaces/conversation/index.ts';
-import { MainWindow, type RenderConversation } from '../surfaces/main-window/index.ts';
+import { MainWindow, type RenderConversation, type RenderSheets } from '../surfaces/main-window/index.ts';
+import { SettingsSheet } from '../surfaces/settings/index.ts';
 import { useServices, WorkspaceSessionProvider, type WorkspaceSession } from '../surfaces/services/index.ts';
 import { StorageBanner } from '../surfaces/storage-banner/index.ts';
 import { firstBoard } from './first-board.ts';
@@ -53,6 +54,9 @@ const renderConversation: RenderConversation = (conversationId, frame, compactCo
   <ConversationSurface conversationId={conversationId} frame={frame} compactControls={compactControls} />
 );
 
+// The chart of a conversation or board has no surface in this build; its sheet state is kept all the same.
+const renderSheets: RenderSheets = (sheet, close) => <SettingsSheet open={sheet.kind === 'settings'} onClose={close} />;
+
 export function BoardRoot() {
   const policy = useStorePolicy();
   const { activeMode } = useExperience();
@@ -68,7 +72,7 @@ export function BoardRoot() {
       <div className="board-root" data-experience={activeMode ?? 'unresolved'} data-board={session ? 'ready' : 'loading'}>
         {session ? (
           <WorkspaceSessionProvider session={session}>
-            <MainWindow board={session.board} host={host} renderConversation={renderConversation} />
+            <MainWindow board={session.board} host={host} renderConversation={renderConversation} renderSheets={renderSheets} />
           </WorkspaceSessionProvider>
         ) : null}
       </div>

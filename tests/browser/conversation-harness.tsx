@@ -24,6 +24,7 @@ import { fixtureSet } from '../../client/store/fixtures.ts';
 import { createPageStore } from '../../client/store/page-store.browser.ts';
 import { ConversationSurface } from '../../client/surfaces/conversation/index.ts';
 import { ServicesProvider, WorkspaceSessionProvider } from '../../client/surfaces/services/index.ts';
+import { createServices } from '../../client/app/services.browser.ts';
 import '../../assets/styles/app.css';
 
 export interface MountOptions {
@@ -54,7 +55,7 @@ export function mount(options: MountOptions = {}) {
   const policy = 'memory-incognito';
   const store = createPageStore();
   const chat = createBrowserChatClient();
-  const services = Object.freeze({ profile: buildProfile, host: desktopHostAdapter, store, chat });
+  const services = Object.freeze({ ...createServices(buildProfile, desktopHostAdapter), store, chat });
   const storeFor = (conversationId: string) => store.storeFor(policy, conversationId, board.getSnapshot().workspaces);
   const replies = createReplyController({
     board: replyBoardOf(board),

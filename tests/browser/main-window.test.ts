@@ -42,6 +42,7 @@ const selectedSlot = (page: Page) => deck(page).locator('[aria-selected="true"]'
 
 async function settled(page: Page) {
   await page.waitForFunction(() => [...document.images].every((image) => image.complete));
+  await page.evaluate(() => Promise.all(document.getAnimations().filter((a) => a.effect?.getTiming().iterations !== Infinity).map((a) => a.finished.catch(() => undefined))));
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
 }
 
@@ -158,19 +159,37 @@ describe('the main window', () => {
     expect(await page.evaluate(() => localStorage.getItem('pocketparley:sidebar-tucked'))).toBe('0');
   });
 
-  it('Control+, and Control+I toggle the settings and chart sheets; the back rule is the window\'s', async () => {
+  it('Control+, and Control+I toggle the settings and chart sheets; the settings sheet closes on its own Escape', async () => {
     const page = await open();
     const sheet = () => mainWindow(page).getAttribute('data-sheet');
+    const dialog = page.getByRole('dialog', { name: 'Settings' });
     await page.keyboard.press('Control+Comma');
     await expect.poll(sheet).toBe('settings');
+    await dialog.waitFor();
+    await shoot(page, 'dock-settings');
     await page.keyboard.press('Control+Comma');
     await expect.poll(sheet).toBe('none');
     await page.keyboard.press('Control+i');
     await expect.poll(sheet).toBe('chart');
     await page.keyboard.press('Control+Comma');
     await expect.poll(sheet).toBe('settings');
-    await page.getByRole('button', { name: 'Settings (Ctrl+,)' }).click();
+    await dialog.waitFor();
+    await page.keyboard.press('Escape');
     await expect.poll(sheet).toBe('none');
+    await page.getByRole('button', { name: 'Settings (Ctrl+,)' }).click();
+    await expect.poll(sheet).toBe('settings');
+    expect(page.errors).toEqual([]);
+  });
+
+  it('Escape with a sheet over the deck closes the sheet and leaves the deck open', async () => {
+    const page = await open();
+    await page.getByRole('button', { name: 'Browse all conversations full screen' }).click();
+    await deck(page).waitFor();
+    await page.keyboard.press('Control+Comma');
+    await page.getByRole('dialog', { name: 'Settings' }).waitFor();
+    await page.keyboard.press('Escape');
+    await expect.poll(() => mainWindow(page).getAttribute('data-sheet')).toBe('none');
+    expect(await mainWindow(page).getAttribute('data-deck')).toBe('open');
   });
 
   it('the rail key of the address chooses the column layout and is written back', async () => {

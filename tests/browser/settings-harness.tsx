@@ -15,13 +15,13 @@ import type { PersonaActivation } from '../../client/model/persona.ts';
 import { createPageStore } from '../../client/store/page-store.browser.ts';
 import { usePersonas } from '../../client/surfaces/personas/index.ts';
 import { ServicesProvider, type Services } from '../../client/surfaces/services/index.ts';
+import { createServices } from '../../client/app/services.browser.ts';
 import { SheetShell, type SheetSection } from '../../client/surfaces/settings/sheet/sheet-shell.tsx';
 import { SettingsSheet, isSettingsShortcut } from '../../client/surfaces/settings/index.ts';
 
 function Providers({ children }: { children: ReactNode }) {
   const [services] = useState<Services>(() => ({
-    profile: rovoraProfile,
-    host: desktopHostAdapter,
+    ...createServices(rovoraProfile, desktopHostAdapter),
     store: createPageStore(),
     chat: createBrowserChatClient(),
     personas: createPagePersonaStore(),

@@ -1,2 +1,3 @@
-export { MainWindow, type MainWindowProps, type RenderConversation } from './main-window.tsx';
+export { MainWindow, type MainWindowProps, type RenderConversation, type RenderSheets } from './main-window.tsx';
+export type { Sheet } from './model/navigation-state.ts';
 export type { FrameProps } from './conversation-frame/index.ts';

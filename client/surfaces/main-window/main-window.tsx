@@ -17,7 +17,7 @@ import { LibraryBoardPlane, LibraryPane } from './library-plane/index.ts';
 import { deckKey, windowKey, type KeyInput } from './model/keys.ts';
 import { isMoving, valueAt } from './model/motion.ts';
 import { createNavigationModel, type NavigationModel } from './model/navigation.ts';
-import { frameOf, sidebarShows } from './model/navigation-state.ts';
+import { frameOf, sidebarShows, type Sheet } from './model/navigation-state.ts';
 import { MainWindowProvider, useBoard, useMainWindow, useNavigation, type MainWindowContextValue } from './navigation-context.tsx';
 import { pagePlatform } from './platform.browser.ts';
 import { prefersReducedMotion } from './reduced-motion.browser.ts';
@@ -33,10 +33,15 @@ import './main-window.css';
 
 export type RenderConversation = (conversationId: string, frame: FrameProps, compactControls?: ReactNode) => ReactNode;
 
+/** What draws the sheets: rendered always, told which sheet is open and how to close it. */
+export type RenderSheets = (sheet: Sheet, close: () => void) => ReactNode;
+
 export interface MainWindowProps {
   board: BoardStore;
-  /** What fills a conversation frame; until the conversation surface is in, the conversation's name. */
+  /** What fills a conversation frame; without one, the conversation's name. */
   renderConversation?: RenderConversation;
+  /** The settings and chart sheets; without it only the sheet state is kept. */
+  renderSheets?: RenderSheets;
   host?: Pick<HostAdapter, 'onBack'>;
   preferences?: PreferenceStore;
   /** Hands the view model out, for the surfaces inside and for tests. */
@@ -112,10 +117,17 @@ export function MainWindow(props: MainWindowProps) {
   return (
     <MainWindowProvider value={provided}>
       <WindowPlanes root={root} renderConversation={props.renderConversation ?? plainConversation}>
+        {props.renderSheets ? <Sheets render={props.renderSheets} /> : null}
         <div ref={setMenuLayer} className="main-window__menu-layer" />
       </WindowPlanes>
     </MainWindowProvider>
   );
+}
+
+function Sheets(props: { render: RenderSheets }) {
+  const { nav } = useMainWindow();
+  const sheet = useNavigation((state) => state.sheet);
+  return <div className="main-window__sheets">{props.render(sheet, nav.closeSheet)}</div>;
 }
 
 function useStableContext(value: MainWindowContextValue): MainWindowContextValue {
