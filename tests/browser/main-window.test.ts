@@ -203,6 +203,10 @@ describe('the main window', () => {
     await shoot(page, 'column-library');
     await page.keyboard.press('Escape');
     await expect.poll(() => mainWindow(page).getAttribute('data-tab')).toBe('chat');
+    // A sideways wheel scrubs toward Library and, past 72% of its runway, goes there.
+    await page.mouse.move(300, 300);
+    for (let i = 0; i < 6; i += 1) await page.mouse.wheel(100, 0);
+    await expect.poll(() => mainWindow(page).getAttribute('data-tab')).toBe('library');
   });
 
   it('deleting a conversation from the deck asks twice, then Undo puts it back in its place', async () => {

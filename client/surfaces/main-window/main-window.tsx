@@ -13,6 +13,7 @@ import { ConversationFrame, PlainConversation, type FrameProps } from './convers
 import { Deck } from './deck/index.ts';
 import { CompactControls } from './header-controls/index.ts';
 import { useFrameLoop } from './hooks/frame-loop.tsx';
+import { useTabSwipe } from './hooks/tab-swipe.tsx';
 import { LibraryBoardPlane, LibraryPane } from './library-plane/index.ts';
 import { deckKey, windowKey, type KeyInput } from './model/keys.ts';
 import { isMoving, valueAt } from './model/motion.ts';
@@ -103,6 +104,7 @@ export function MainWindow(props: MainWindowProps) {
     return () => nav.setGate(null);
   }, [nav]);
   useEffect(() => props.host?.onBack?.(() => nav.onBack()), [nav, props.host]);
+  useTabSwipe(root, nav);
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
       if (event.defaultPrevented) return;

@@ -3,7 +3,10 @@
 // motion makes every duration zero, so the record is at its end the moment it is made.
 import { clamp } from './geometry.ts';
 
-export type Easing = 'linear' | 'ease-out' | 'spring';
+/** 'follow': an exponential approach with a 85 ms time constant, for a value chasing a gesture. */
+export type Easing = 'linear' | 'ease-out' | 'spring' | 'follow';
+
+export const FOLLOW_TIME_CONSTANT_MS = 85;
 
 export interface Motion {
   from: number;
@@ -43,6 +46,8 @@ export function progressAt(motion: Motion, now: number): number {
       return easeOut(t);
     case 'spring':
       return springProgress((t * motion.durationMs) / 1000);
+    case 'follow':
+      return 1 - Math.exp(-(t * motion.durationMs) / FOLLOW_TIME_CONSTANT_MS);
   }
 }
 

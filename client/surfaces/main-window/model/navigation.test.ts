@@ -158,6 +158,42 @@ describe('selecting a tab', () => {
   });
 });
 
+describe('tab swiping', () => {
+  it.each([
+    // layout, deck open, gesture (px, in steps), allowed, tab after settling
+    ['column: a long swipe commits to Library', 'column', false, [300, 300], true, 'library'],
+    ['column: a short swipe springs back', 'column', false, [400], true, 'chat'],
+    ['column: nothing before Chat', 'column', false, [-700], true, 'chat'],
+    ['dock with the deck open: commits', 'dock', true, [760], true, 'library'],
+    ['dock with the deck closed: no swipe', 'dock', false, [760], false, 'chat'],
+  ] as const)('%s', (_name, rail, deckOpen, steps, allowed, tab) => {
+    const { nav } = setup({ railFromAddress: rail });
+    if (deckOpen) nav.openDeck('browse');
+    const taken = steps.map((delta) => nav.swipe(delta));
+    expect(taken.every((value) => value === allowed)).toBe(true);
+    vi.advanceTimersByTime(149);
+    expect(nav.getSnapshot().tab).toBe('chat');
+    vi.advanceTimersByTime(1);
+    expect(nav.getSnapshot().tab).toBe(tab);
+    expect(nav.getSnapshot().strip.to).toBe(tab === 'library' ? 1 : 0);
+  });
+
+  it('the strip follows the runway by (runway / 760)^1.7 and the runway stops at 760', () => {
+    const { nav } = setup({ railFromAddress: 'column' });
+    nav.swipe(380);
+    expect(nav.getSnapshot().strip).toMatchObject({ to: 0.5 ** 1.7, easing: 'follow' });
+    nav.swipe(5000);
+    expect(nav.getSnapshot().strip.to).toBe(1);
+  });
+
+  it('no swipe starts on Library while a board is opening', () => {
+    const { nav } = setup({ railFromAddress: 'column' });
+    nav.selectTab('library');
+    nav.openBoard('board-1');
+    expect(nav.swipe(-500)).toBe(false);
+  });
+});
+
 describe('layout', () => {
   it('a 600 by 700 window is column layout whatever the preference, and the frame has no inset', () => {
     const { nav } = setup({ size: { width: 600, height: 700 } });

@@ -22,7 +22,7 @@ import {
   type SheetRequest,
 } from './navigation-state.ts';
 import { foldProgress, nextHeaderFolded } from './sidebar-layout.ts';
-import { TAB_INDEX, type Tab } from './tab-strip.ts';
+import { addToRunway, swipeCommits, swipeNeighbour, swipeTarget, SWIPE_SETTLE_MS, TAB_INDEX, tabsFor, type Tab } from './tab-strip.ts';
 
 /** What the main window needs of the board store. */
 export interface BoardPort {
@@ -105,6 +105,11 @@ export interface NavigationModel {
   toggleChart(): boolean;
   toggleTuck(): void;
   listScrolled(scrollTop: number): void;
+  /**
+   * A sideways gesture of `delta` px toward the next tab (negative: the previous one); false when
+   * no swipe may run now. 150 ms after the last one it commits or springs back.
+   */
+  swipe(delta: number): boolean;
   /** The browse control: deck open or closed, or back to Chat from Agents. */
   browse(): void;
   /** A library board chosen from the boards list or the board rail. */
@@ -452,6 +457,43 @@ export function createNavigationModel(deps: NavigationDeps): NavigationModel {
     return true;
   };
 
+  // --- tab swiping --------------------------------------------------------------------------
+
+  let gesture: { base: number; runway: number; neighbour: Tab | null } | null = null;
+
+  const swipeAllowed = () => {
+    const quiet = state.sheet.kind === 'none' && !state.tabMenuOpen;
+    const open = (state.layout === 'column' && state.deck === 'closed' && state.tiles === null) || state.deck === 'open';
+    if (!quiet || !open) return false;
+    if (state.tab === 'library') {
+      const phase = state.libraryPlane.phase;
+      if (phase === 'opening' || phase === 'closing') return false;
+      if (state.layout === 'dock' && phase === 'open') return false;
+    }
+    return true;
+  };
+
+  const settleSwipe = () => {
+    const done = gesture;
+    gesture = null;
+    if (!done) return;
+    if (done.neighbour && swipeCommits(done.runway)) selectTab(done.neighbour);
+    else moveStrip(state.tab, 'spring');
+  };
+
+  const swipe = (delta: number): boolean => {
+    if (!gesture && !swipeAllowed()) return false;
+    gesture ??= { base: TAB_INDEX[state.tab], runway: 0, neighbour: null };
+    const runway = addToRunway(gesture.runway, delta);
+    const neighbour = swipeNeighbour(tabsFor(state.developer), state.tab, runway);
+    // Past the first or the last tab there is nowhere to go: the strip stays on its tab.
+    gesture = { ...gesture, runway: neighbour ? runway : 0, neighbour };
+    const now = deps.now();
+    set({ strip: { from: valueAt(state.strip, now), to: swipeTarget(gesture.base, gesture.runway), startedAt: now, durationMs: motionMs(600), easing: 'follow' } });
+    later('swipe', SWIPE_SETTLE_MS, settleSwipe);
+    return true;
+  };
+
   const exitSplit = () => {
     if (state.tiles) set({ tiles: null });
   };
@@ -560,6 +602,7 @@ export function createNavigationModel(deps: NavigationDeps): NavigationModel {
       return true;
     },
     toggleTuck,
+    swipe,
     listScrolled(scrollTop) {
       const headerFolded = nextHeaderFolded(state.headerFolded, foldProgress(scrollTop));
       if (scrollTop !== state.listScroll || headerFolded !== state.headerFolded) set({ listScroll: scrollTop, headerFolded });

@@ -45,6 +45,7 @@ export function smoothToward(shown: number, target: number, dtSeconds: number): 
 
 /** The swipe's neighbour, or null past the first or last tab. */
 export function swipeNeighbour(tabs: readonly Tab[], current: Tab, direction: number): Tab | null {
+  if (direction === 0) return null;
   const at = tabs.indexOf(current) + Math.sign(direction);
   return at >= 0 && at < tabs.length ? (tabs[at] as Tab) : null;
 }
