@@ -250,4 +250,64 @@ describe('the main window', () => {
     expect(await button.getAttribute('aria-label')).toBe('Delete chat — press again to confirm');
     expect(await deck(page).getByRole('option', { name: 'Conversation 2' }).count()).toBe(1);
   });
+
+  it('a sideways drag of a deck card onto the right cell pins it beside the active one; chips focus, "Single view" leaves', async () => {
+    const page = await open();
+    await page.getByRole('button', { name: 'Browse all conversations full screen' }).click();
+    await deck(page).waitFor();
+    await page.waitForTimeout(900);
+    const card = await deck(page).getByRole('option', { name: 'Incognito' }).boundingBox();
+    await page.mouse.move(card!.x + card!.width / 2, card!.y + card!.height - 20);
+    await page.mouse.down();
+    for (let step = 1; step <= 10; step += 1) await page.mouse.move(card!.x + card!.width / 2 + step * 40, card!.y + card!.height - 20);
+    await page.locator('.deck__cell[data-hover="true"]').waitFor();
+    await page.mouse.up();
+    await expect.poll(() => mainWindow(page).getAttribute('data-split')).toBe('true');
+    const tiles = page.locator('.split-tile');
+    expect(await tiles.evaluateAll((sections) => sections.map((section) => section.getAttribute('aria-label')))).toEqual(['Sleep check-in', 'Incognito']);
+    // Beside the tiles the deck keeps a column of its own, without the "New conversation" slot.
+    expect(await deck(page).getByRole('option', { name: 'New conversation' }).count()).toBe(0);
+    await page.waitForTimeout(700);
+    await shoot(page, 'dock-deck-beside-tiles');
+    await page.keyboard.press('Escape');
+    await expect.poll(() => mainWindow(page).getAttribute('data-deck')).toBe('closed');
+    await page.getByLabel('Sleep check-in (focused)').waitFor();
+    await page.getByRole('button', { name: 'Focus Incognito' }).click();
+    await page.getByLabel('Incognito (focused)').waitFor();
+    await shoot(page, 'split-view');
+    await page.getByRole('button', { name: 'Exit split view' }).click();
+    await expect.poll(() => mainWindow(page).getAttribute('data-split')).toBe(null);
+    expect(await activeCard(page).textContent()).toBe('IncognitoNot saved');
+  });
+
+  it('a vertical drag reorders; the header folds once the list is scrolled far enough', async () => {
+    const page = await open();
+    for (const name of ['Conversation 2', 'Conversation 3', 'Conversation 4', 'Conversation 5']) {
+      await page.getByRole('button', { name: 'New conversation' }).click();
+      await expect.poll(() => activeCard(page).textContent()).toBe(name);
+    }
+    const header = page.locator('.sidebar-header');
+    expect(await header.getAttribute('data-folded')).toBe(null);
+    await conversations(page).evaluate((list) => list.scrollTo({ top: 200 }));
+    await expect.poll(() => header.getAttribute('data-folded')).toBe('true');
+    await shoot(page, 'dock-header-folded');
+    await conversations(page).evaluate((list) => list.scrollTo({ top: 100 }));
+    await page.waitForTimeout(100);
+    expect(await header.getAttribute('data-folded')).toBe('true');
+    await conversations(page).evaluate((list) => list.scrollTo({ top: 0 }));
+    await expect.poll(() => header.getAttribute('data-folded')).toBe(null);
+
+    await page.getByRole('button', { name: 'Browse all conversations full screen' }).click();
+    await deck(page).waitFor();
+    await page.waitForTimeout(900);
+    const order = () => deck(page).getByRole('option').evaluateAll((options) => options.map((o) => o.getAttribute('aria-label')));
+    expect((await order()).slice(0, 3)).toEqual(['Incognito', 'Conversation 5', 'Conversation 4']);
+    const card = await deck(page).getByRole('option', { name: 'Conversation 5' }).boundingBox();
+    const stride = 284 + 28;
+    await page.mouse.move(card!.x + card!.width / 2, card!.y + card!.height / 2);
+    await page.mouse.down();
+    for (let step = 1; step <= 10; step += 1) await page.mouse.move(card!.x + card!.width / 2, card!.y + card!.height / 2 + (step * stride) / 10);
+    await page.mouse.up();
+    await expect.poll(async () => (await order()).slice(0, 3)).toEqual(['Incognito', 'Conversation 4', 'Conversation 5']);
+  });
 });

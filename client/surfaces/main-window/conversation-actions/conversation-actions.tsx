@@ -4,15 +4,15 @@ import { useMainWindow, useNavigation } from '../navigation-context.tsx';
 import { Trash } from '../icons.tsx';
 import './conversation-actions.css';
 
-export function ConversationActions(props: { conversationId: string | null }) {
+/** `centreX`: where the group is centred, the window's middle or the deck's column beside tiles. */
+export function ConversationActions(props: { conversationId: string | null; centreX: number }) {
   const { nav } = useMainWindow();
   const armedId = useNavigation((state) => state.deleteArmedId);
-  // The slots change with the board, so ask the model at render; it is cheap.
   const id = props.conversationId;
   const armed = id !== null && armedId === id;
   const enabled = id !== null && nav.canDelete(id);
   return (
-    <div className="conversation-actions" role="group" aria-label="Actions for this conversation">
+    <div className="conversation-actions" role="group" aria-label="Actions for this conversation" style={{ left: props.centreX }}>
       <button
         type="button"
         className="conversation-actions__button"

@@ -239,7 +239,9 @@ export function Deck(props: { geometry: WindowGeometry; frame: FrameGeometry }) 
           </div>
         ) : null}
       </div>
-      {tab === 'chat' && deck === 'open' && current?.id ? <ConversationActions conversationId={current.id} /> : null}
+      {tab === 'chat' && deck === 'open' && current?.id ? (
+        <ConversationActions conversationId={current.id} centreX={besideTiles ? rail.x + rail.card.width / 2 : size.width / 2} />
+      ) : null}
       {cells.length > 0 ? (
         <div className="deck__cells" aria-hidden="true">
           {cells.map((cell, i) => (

@@ -26,8 +26,10 @@ export function SplitView(props: { window: Size; renderConversation(id: string, 
         if (!cell) return null;
         const name = names.get(id) ?? '';
         const focused = id === activeId;
+        // Chips of the right-hand column sit at their tile's right, clear of the bar at the top centre.
+        const side = cell.x + cell.width / 2 > props.window.width / 2 + (deckOpen ? 140 : 0) ? 'end' : 'start';
         return (
-          <section key={id} className="split-tile" data-focused={focused || undefined} aria-label={name} style={{ left: cell.x, top: cell.y, width: cell.width, height: cell.height }}>
+          <section key={id} className="split-tile" data-focused={focused || undefined} data-chip={side} aria-label={name} style={{ left: cell.x, top: cell.y, width: cell.width, height: cell.height }}>
             {/* The chip sits in the gutter above its tile, clear of the tile's own title row. */}
             {focused ? (
               <span className="split-tile__chip" data-focused="true" aria-label={`${name} (focused)`}>
