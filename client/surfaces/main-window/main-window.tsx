@@ -17,7 +17,7 @@ import { useTabSwipe } from './hooks/tab-swipe.tsx';
 import { LibraryBoardPlane, LibraryPane } from './library-plane/index.ts';
 import { deckKey, windowKey, type KeyInput } from './model/keys.ts';
 import { isMoving, valueAt } from './model/motion.ts';
-import { createNavigationModel, type NavigationModel } from './model/navigation.ts';
+import { createNavigationModel } from './model/navigation.ts';
 import { frameOf, sidebarShows, type Sheet } from './model/navigation-state.ts';
 import { MainWindowProvider, useBoard, useMainWindow, useNavigation, type MainWindowContextValue } from './navigation-context.tsx';
 import { pagePlatform } from './platform.browser.ts';
@@ -45,8 +45,6 @@ export interface MainWindowProps {
   renderSheets?: RenderSheets;
   host?: Pick<HostAdapter, 'onBack'>;
   preferences?: PreferenceStore;
-  /** Hands the view model out, for the surfaces inside and for tests. */
-  onNavigation?(nav: NavigationModel | null): void;
 }
 
 const plainConversation: RenderConversation = (conversationId, frame, compactControls) => (
@@ -65,6 +63,7 @@ function keyInput(event: KeyboardEvent): KeyInput {
 export function MainWindow(props: MainWindowProps) {
   const { activeMode } = useExperience();
   const preferences = props.preferences ?? pageStore;
+  const root = useRef<HTMLDivElement>(null);
   const [nav] = useState(() =>
     createNavigationModel({
       board: props.board,
@@ -74,10 +73,11 @@ export function MainWindow(props: MainWindowProps) {
       reducedMotion: prefersReducedMotion,
       railFromAddress: railFromAddress(),
       developer: activeMode === 'developer',
+      // Until the surface tells the window more, the scene owner it shows on its root decides.
+      fallbackGate: sceneGate(() => readSceneMark(root.current)),
     }),
   );
   const [menuLayer, setMenuLayer] = useState<HTMLElement | null>(null);
-  const root = useRef<HTMLDivElement>(null);
   const [context] = useState<Omit<MainWindowContextValue, 'menuLayer'>>(() => ({
     nav,
     board: props.board,
@@ -94,15 +94,7 @@ export function MainWindow(props: MainWindowProps) {
     return subscribeWindowSize((size) => nav.setViewport(size));
   }, [nav]);
   useEffect(() => nav.setDeveloper(activeMode === 'developer'), [nav, activeMode]);
-  useEffect(() => {
-    props.onNavigation?.(nav);
-    return () => props.onNavigation?.(null);
-  }, [nav, props.onNavigation]);
   useEffect(() => () => nav.dispose(), [nav]);
-  useEffect(() => {
-    nav.setGate(sceneGate(() => readSceneMark(root.current)));
-    return () => nav.setGate(null);
-  }, [nav]);
   useEffect(() => props.host?.onBack?.(() => nav.onBack()), [nav, props.host]);
   useTabSwipe(root, nav);
   useEffect(() => {

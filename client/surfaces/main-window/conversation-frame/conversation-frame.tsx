@@ -27,7 +27,7 @@ export function PlainConversation(props: { conversationId: string; frame: FrameP
   );
 }
 
-export function ConversationFrame(props: { rect: FrameGeometry; children: ReactNode; hidden?: boolean; label?: string }) {
+export function ConversationFrame(props: { rect: FrameGeometry; children: ReactNode }) {
   const { reducedMotion } = useMainWindow();
   const element = useRef<HTMLDivElement>(null);
   const lastX = useRef(props.rect.x);
@@ -45,9 +45,6 @@ export function ConversationFrame(props: { rect: FrameGeometry; children: ReactN
     <div
       ref={element}
       className="conversation-frame"
-      data-hidden={props.hidden || undefined}
-      aria-label={props.label}
-      role={props.label ? 'region' : undefined}
       style={{ left: props.rect.x, top: props.rect.y, width: props.rect.width, height: props.rect.height, borderRadius: props.rect.radius }}
     >
       {props.children}

@@ -215,7 +215,7 @@ export function Deck(props: { geometry: WindowGeometry; frame: FrameGeometry }) 
       <div ref={backdrop} className="deck__backdrop" style={besideTiles ? { width: rail.x * 2 + rail.card.width } : undefined} />
       <div ref={stripElement} className="deck__strip">
         <div className="deck__pane" data-pane="chat" inert={tab === 'library' || undefined}>
-          <ul className="deck__rail" role="listbox" aria-label="All conversations" aria-activedescendant={undefined}>
+          <ul className="deck__rail" role="listbox" aria-label="All conversations">
             {slots.map((entry, slot) => (
               <DeckCard
                 key={entry.id ?? 'new'}

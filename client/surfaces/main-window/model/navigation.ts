@@ -66,6 +66,8 @@ export interface NavigationDeps {
   /** The page address's `rail` value, which wins at start and is written back. */
   railFromAddress?: RailMode | null;
   developer?: boolean;
+  /** The gate in force while no surface has set one of its own. */
+  fallbackGate?: ConversationGate;
 }
 
 export const TAB_STRIP_MS = 185;
@@ -156,7 +158,8 @@ export function createNavigationModel(deps: NavigationDeps): NavigationModel {
     readSidebarTucked(preferences),
     deps.developer === true,
   );
-  let gate: ConversationGate = openGate;
+  const fallbackGate = deps.fallbackGate ?? openGate;
+  let gate: ConversationGate = fallbackGate;
   let scrollRequests = 0;
   const listeners = new Set<() => void>();
   const pending = new Map<string, unknown>();
@@ -576,7 +579,7 @@ export function createNavigationModel(deps: NavigationDeps): NavigationModel {
       }
     },
     setGate(next) {
-      gate = next ?? openGate;
+      gate = next ?? fallbackGate;
     },
     setMediaLibraryOpen(open) {
       if (open !== state.mediaLibraryOpen) set({ mediaLibraryOpen: open });
