@@ -287,9 +287,15 @@ describe('the main window', () => {
       await expect.poll(() => activeCard(page).textContent()).toBe(name);
     }
     const header = page.locator('.sidebar-header');
+    const edges = () => conversations(page).locator('[data-edge-fade]').evaluateAll((cards) => cards.map((card) => (card as HTMLElement).dataset.edge));
     expect(await header.getAttribute('data-folded')).toBe(null);
+    // At the top every card but the last ones, reaching into the list's foot, stands clear.
+    expect((await edges()).slice(0, 3)).toEqual(['false', 'false', 'false']);
+    expect((await edges()).at(-1)).toBe('true');
     await conversations(page).evaluate((list) => list.scrollTo({ top: 200 }));
     await expect.poll(() => header.getAttribute('data-folded')).toBe('true');
+    // The first card has gone under the header.
+    await expect.poll(async () => (await edges())[0]).toBe('true');
     await shoot(page, 'dock-header-folded');
     await conversations(page).evaluate((list) => list.scrollTo({ top: 100 }));
     await page.waitForTimeout(100);

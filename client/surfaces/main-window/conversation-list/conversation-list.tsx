@@ -2,7 +2,7 @@
 // Cards passing under the header or through the bottom 32 px blur and fade.
 import { useCallback, useEffect, useRef } from 'react';
 import { listedConversations, type ListedConversation } from '../model/conversations.ts';
-import { foldedHeaderGrid, headerGrid, listTopPad } from '../model/sidebar-layout.ts';
+import { atListEdge, foldedHeaderGrid, headerGrid, listTopPad } from '../model/sidebar-layout.ts';
 import type { DockGeometry } from '../model/geometry.ts';
 import { sameList } from '../hooks/store-selector.tsx';
 import { useBoard, useMainWindow, useNavigation } from '../navigation-context.tsx';
@@ -48,14 +48,27 @@ export function ConversationList(props: { dock: DockGeometry }) {
 export function useEdgeFade(scroller: React.RefObject<HTMLElement | null>, headerHeight: number, count: number): void {
   useEffect(() => {
     const root = scroller.current;
-    if (!root || typeof IntersectionObserver === 'undefined') return;
-    const observer = new IntersectionObserver(
-      (entries) => {
-        for (const entry of entries) (entry.target as HTMLElement).dataset.edge = entry.intersectionRatio < 0.98 ? 'true' : 'false';
-      },
-      { root, rootMargin: `-${Math.round(headerHeight)}px 0px -32px 0px`, threshold: [0, 0.98, 1] },
-    );
-    for (const card of root.querySelectorAll('[data-edge-fade]')) observer.observe(card);
-    return () => observer.disconnect();
+    if (!root) return;
+    let frame = 0;
+    const mark = () => {
+      frame = 0;
+      const box = root.getBoundingClientRect();
+      for (const card of root.querySelectorAll<HTMLElement>('[data-edge-fade]')) {
+        const rect = card.getBoundingClientRect();
+        const edge = atListEdge(rect.top - box.top, rect.bottom - box.top, headerHeight, box.height);
+        if (card.dataset.edge !== String(edge)) card.dataset.edge = String(edge);
+      }
+    };
+    const soon = () => {
+      if (frame === 0) frame = requestAnimationFrame(mark);
+    };
+    mark();
+    root.addEventListener('scroll', soon, { passive: true });
+    window.addEventListener('resize', soon);
+    return () => {
+      cancelAnimationFrame(frame);
+      root.removeEventListener('scroll', soon);
+      window.removeEventListener('resize', soon);
+    };
   }, [scroller, headerHeight, count]);
 }

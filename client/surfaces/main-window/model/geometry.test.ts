@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { cellAt, columnCard, compactTest, conversationFrame, deckColumn, frameInset, layoutFor, splitTiles, windowGeometry } from './geometry.ts';
-import { foldedHeaderGrid, foldProgress, headerGrid, libraryListLayout, listTopPad, nextHeaderFolded } from './sidebar-layout.ts';
+import { atListEdge, foldedHeaderGrid, foldProgress, headerGrid, libraryListLayout, listTopPad, nextHeaderFolded } from './sidebar-layout.ts';
 import { barLimit, miniatureBars } from './miniature.ts';
 
 describe('window geometry', () => {
@@ -151,6 +151,16 @@ describe('the sidebar header', () => {
     let state = false;
     const seen = scrolls.map((scroll) => (state = nextHeaderFolded(state, foldProgress(scroll))));
     expect(seen).toEqual(folded);
+  });
+
+  it.each([
+    // top, bottom of a card in a 780 px list under a 208 px header
+    ['starting right below the header', 208, 334, false],
+    ['reaching under the header', 180, 306, true],
+    ['ending 32 px above the foot', 600, 748, false],
+    ['reaching into the last 32 px', 640, 766, true],
+  ])('a card %s fades: %s', (_name, top, bottom, edge) => {
+    expect(atListEdge(top, bottom, 208, 780)).toBe(edge);
   });
 
   it('library board cards: panel width less 20, at least 64 high, 14 apart from 8, then "New board"', () => {

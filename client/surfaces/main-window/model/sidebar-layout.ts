@@ -119,3 +119,13 @@ export function libraryListLayout(panelWidth: number, boardCount: number): Libra
     height: newBoardTop + NEW_BOARD_HEIGHT + LIBRARY_CARD_GAP,
   };
 }
+
+export const LIST_FOOT_FADE = 32;
+
+/**
+ * A card whose box (relative to the list's visible top) reaches under the header or into the
+ * list's last 32 px blurs and fades.
+ */
+export function atListEdge(top: number, bottom: number, headerHeight: number, visibleHeight: number): boolean {
+  return top < headerHeight - 0.5 || bottom > visibleHeight - LIST_FOOT_FADE + 0.5;
+}
