@@ -30,6 +30,15 @@ which is why the kept heap does not grow with it, and each chunk is normalised a
 its own, the tail being read again only once a frame in it is complete, so a frame that stays
 open over many chunks costs its length once (when every chunk rescanned the tail, the decoder
 alone took 34 s and 54 s on the two open-tail cases above).
+
+A delta is cut out of its decoded chunk, and in V8 a cut-out string keeps its whole chunk alive;
+a text appended from such pieces kept them all. `collectChatReply` therefore joins its pieces
+into compact segments of 64 Ki characters as they come, and the text so far and the outcome are
+those segments plus the last few pieces. Before it did, the text of the same collected reply held
+44.8 MiB (8.49 bytes per character, measured the same way on the same machine), two and a half
+times what eventsource-parser's freshly parsed pieces appended to a text hold. The collected text
+can take less than the flat copy: a segment without a character beyond Latin-1 is stored one byte
+per character.
 NOTE
 } > bench/results/sse.md
 cat bench/results/sse.md

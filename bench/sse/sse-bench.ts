@@ -105,19 +105,17 @@ async function runStreamChat(totalBytes: number, probe: Probe = {}): Promise<{ d
   return { deltas, chars };
 }
 
-async function runEventsourceParser(totalBytes: number, probe: Probe = {}): Promise<{ deltas: number; chars: number }> {
-  const reader = bodyFor(totalBytes, probe).body!.getReader();
+/** Reads the body through eventsource-parser, handing each delta's parsed text on, up to done. */
+async function readWithEventsourceParser(body: Response, onDelta: (text: string) => void): Promise<void> {
+  const reader = body.body!.getReader();
   const utf8 = new TextDecoder('utf-8');
-  let deltas = 0;
-  let chars = 0;
   let finished = false;
   const parser = createParser({
     onEvent(event) {
       if (finished) return;
       const payload: unknown = JSON.parse(event.data);
       if (event.event === 'delta' && payload && typeof payload === 'object' && typeof (payload as { text?: unknown }).text === 'string') {
-        deltas++;
-        chars += (payload as { text: string }).text.length;
+        onDelta((payload as { text: string }).text);
       } else if (event.event === 'done') {
         finished = true;
       }
@@ -132,6 +130,15 @@ async function runEventsourceParser(totalBytes: number, probe: Probe = {}): Prom
   } finally {
     await reader.cancel();
   }
+}
+
+async function runEventsourceParser(totalBytes: number, probe: Probe = {}): Promise<{ deltas: number; chars: number }> {
+  let deltas = 0;
+  let chars = 0;
+  await readWithEventsourceParser(bodyFor(totalBytes, probe), (text) => {
+    deltas++;
+    chars += text.length;
+  });
   return { deltas, chars };
 }
 
@@ -196,6 +203,50 @@ async function retainedHeap(run: (bytes: number, probe: Probe) => Promise<unknow
   return samples;
 }
 
+/** Characters of delta text in one repetition of the template. */
+function templateChars(): number {
+  let chars = 0;
+  for (const frame of new TextDecoder().decode(template).split('\n\n')) {
+    const data = frame.slice(frame.indexOf('data: ') + 6);
+    if (frame) chars += (JSON.parse(data) as { text: string }).text.length;
+  }
+  return chars;
+}
+
+const collectedChars = Number(process.env.SSE_BENCH_REPLY_CHARS ?? 5_500_000);
+/** The stream length whose deltas add up to at least `collectedChars` characters. */
+const collectedBytes = Math.ceil(collectedChars / templateChars()) * template.length;
+
+/** The reply as `collectChatReply` returns it. */
+async function collectWithStreamChat(totalBytes: number): Promise<string> {
+  const { collectChatReply } = createChatStreamClient(async () => bodyFor(totalBytes, {}));
+  return (await collectChatReply(request, { endpoint: 'memory:' })).text;
+}
+
+/** The same reply appended from eventsource-parser's events, as a caller of it would. */
+async function collectWithEventsourceParser(totalBytes: number): Promise<string> {
+  let text = '';
+  await readWithEventsourceParser(bodyFor(totalBytes, {}), (piece) => (text += piece));
+  return text;
+}
+
+/** Heap held, after a full collection, by nothing but the text of one collected reply. */
+async function collectedHeap(collect: (bytes: number) => Promise<string>) {
+  if (!gc) return null;
+  gc();
+  const base = process.memoryUsage().heapUsed;
+  const text = await collect(collectedBytes);
+  gc();
+  gc();
+  const heapMiB = (process.memoryUsage().heapUsed - base) / MiB;
+  return { chars: text.length, heapMiB };
+}
+
+function collectedLine(measured: { chars: number; heapMiB: number } | null): string {
+  if (!measured) return 'not measured (run node with --expose-gc)';
+  return `${fixed(measured.heapMiB)} MiB for ${measured.chars} characters (${fixed((measured.heapMiB * MiB) / measured.chars, 2)} bytes per character)`;
+}
+
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
 const fixed = (value: number, digits = 1) => value.toFixed(digits);
 
@@ -229,6 +280,12 @@ async function main() {
   const memoryOurs = await retainedHeap(runStreamChat, streamBytes);
   const memoryPeer = await retainedHeap(runEventsourceParser, streamBytes);
   const openTails = await openTailCases();
+  await collectWithStreamChat(2 * MiB);
+  await collectWithEventsourceParser(2 * MiB);
+  const collectedOurs = await collectedHeap(collectWithStreamChat);
+  const collectedPeer = await collectedHeap(collectWithEventsourceParser);
+  // The floor: the same text as one flat string of its own.
+  const flatCopy = await collectedHeap(async (bytes) => JSON.parse(JSON.stringify(await collectWithStreamChat(bytes))) as string);
 
   const lines = [
     `- stream: ${fixed(streamBytes / MiB, 2)} MiB of delta frames in chunks of 1 to 64 KiB (${check}), then one done frame`,
@@ -245,6 +302,10 @@ async function main() {
     `  - eventsource-parser: ${heapLine(memoryPeer)}`,
     '- frames that stay open over many chunks, read by `streamChat` (one run each):',
     ...openTails,
+    `- heap held by the text of one collected reply (${fixed(collectedBytes / MiB, 1)} MiB of frames), after a full collection:`,
+    `  - \`collectChatReply\`: ${collectedLine(collectedOurs)}`,
+    `  - eventsource-parser's events appended to a text: ${collectedLine(collectedPeer)}`,
+    `  - the same text copied into one flat string: ${collectedLine(flatCopy)}`,
   ];
   console.log(lines.join('\n'));
 }

@@ -2,6 +2,7 @@
 // The service's configuration: a JSON file in the user's config folder, then environment
 // variables on top. Keys live only in memory once read; nothing here writes them anywhere.
 #include <halvera/result.hpp>
+#include <halvera/private_origin.hpp>
 #include "url.hpp"
 
 #include <cstddef>
@@ -19,7 +20,7 @@
 
 namespace halvera::chat {
 
-inline constexpr std::string_view k_private_origin = "halvera://app";
+inline constexpr std::string_view k_private_origin = private_origin::origin;
 
 struct upstream_config {
     std::string id;

@@ -1,6 +1,7 @@
 // The composition root: every service the page shares is made here, once, at boot.
 import { createConnectionCatalogue } from '../connections/probe/connection-catalogue.ts';
 import { onWindowFocus } from '../connections/probe/window-focus.browser.ts';
+import { followActivePersona } from '../conversation/personas/follow-local.ts';
 import { createPagePersonaStore } from '../conversation/personas/personas.browser.ts';
 import { createBrowserChatClient } from '../conversation/stream/chat.browser.ts';
 import { currentChatEndpoint } from '../conversation/stream/endpoint.ts';
@@ -12,7 +13,7 @@ import type { Services } from '../surfaces/services/index.ts';
 
 export function createServices(profile: EditionProfile, host: HostAdapter): Services {
   const endpoint = currentChatEndpoint;
-  return Object.freeze({
+  const services: Services = Object.freeze({
     profile,
     host,
     store: createPageStore(),
@@ -28,4 +29,7 @@ export function createServices(profile: EditionProfile, host: HostAdapter): Serv
     }),
     personas: createPagePersonaStore(),
   });
+  // For the page's life, as the services themselves.
+  followActivePersona(services.personas, services.connections);
+  return services;
 }

@@ -28,7 +28,7 @@ const reducedMotion = (): boolean =>
   typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches;
 
 export function createWorkspaceSession(
-  services: Services,
+  services: Pick<Services, 'profile' | 'store' | 'chat'>,
   loadedBoard: LoadedBoard | null,
   policy: string,
   options: WorkspaceSessionOptions = {},

@@ -116,6 +116,28 @@ function onRequest<T>(request: IDBRequest<T>, done: (result: T) => void, fail: (
   request.onerror = () => fail(request.error ?? new Error('IndexedDB request failed'));
 }
 
+export const UNREADABLE_LIVE_ERROR = 'The live snapshot exists but cannot be read, so it is left where it is';
+
+/**
+ * Reads the live record within the transaction. A record that exists but reads back as nothing
+ * (Chromium gives null for one nested deeper than it can rebuild) is "unreadable": it cannot be
+ * copied anywhere, only kept or lost, so it is told apart from an absent one by counting its key.
+ */
+function withLive(
+  snapshots: IDBObjectStore,
+  fail: (error: unknown) => void,
+  then: (live: 'absent' | 'unreadable' | { value: unknown }) => void,
+): void {
+  onRequest(
+    snapshots.get(LIVE_SNAPSHOT_KEY),
+    (value) => {
+      if (value !== undefined && value !== null) return then({ value });
+      onRequest(snapshots.count(LIVE_SNAPSHOT_KEY), (count) => then(count > 0 ? 'unreadable' : 'absent'), fail);
+    },
+    fail,
+  );
+}
+
 export function createIndexedDbDatabase(
   factory: () => IDBFactory | undefined = () => (typeof indexedDB === 'undefined' ? undefined : indexedDB),
   target: DatabaseTarget = storeDatabaseTarget,
@@ -140,15 +162,22 @@ export function createIndexedDbDatabase(
     quarantineLive: (quarantineKey, stamp) =>
       run<boolean>('snapshots', 'readwrite', (tx, settle, fail) => {
         const snapshots = tx.objectStore('snapshots');
-        onRequest(
-          snapshots.get(LIVE_SNAPSHOT_KEY),
-          (live) => {
-            if (live === undefined) return settle(false);
-            onRequest(snapshots.put(stamp(live), quarantineKey), () => undefined, fail);
-            onRequest(snapshots.delete(LIVE_SNAPSHOT_KEY), () => settle(true), fail);
-          },
-          fail,
-        );
+        withLive(snapshots, fail, (live) => {
+          if (live === 'absent') return settle(false);
+          if (live === 'unreadable') return fail(new Error(UNREADABLE_LIVE_ERROR));
+          onRequest(snapshots.put(stamp(live.value), quarantineKey), () => undefined, fail);
+          onRequest(snapshots.delete(LIVE_SNAPSHOT_KEY), () => settle(true), fail);
+        });
+      }),
+
+    setAsideLive: (setAsideKey, stamp) =>
+      run<'absent' | 'set-aside' | 'unreadable'>('snapshots', 'readwrite', (tx, settle, fail) => {
+        const snapshots = tx.objectStore('snapshots');
+        withLive(snapshots, fail, (live) => {
+          if (live === 'absent' || live === 'unreadable') return settle(live);
+          onRequest(snapshots.put(stamp(live.value), setAsideKey), () => undefined, fail);
+          onRequest(snapshots.delete(LIVE_SNAPSHOT_KEY), () => settle('set-aside'), fail);
+        });
       }),
 
     restoreNewestQuarantine: (setAsideKey, stampSetAside, prepare) =>
@@ -165,16 +194,14 @@ export function createIndexedDbDatabase(
             onRequest(
               snapshots.get(newest),
               (record) => {
-                onRequest(
-                  snapshots.get(LIVE_SNAPSHOT_KEY),
-                  (live) => {
-                    if (live !== undefined) {
-                      onRequest(snapshots.put(stampSetAside(live), setAsideKey), () => undefined, fail);
-                    }
-                    onRequest(snapshots.put(prepare(record), LIVE_SNAPSHOT_KEY), () => settle(newest), fail);
-                  },
-                  fail,
-                );
+                withLive(snapshots, fail, (live) => {
+                  // A live record that cannot be read cannot be set aside either: it stays.
+                  if (live === 'unreadable') return fail(new Error(UNREADABLE_LIVE_ERROR));
+                  if (live !== 'absent') {
+                    onRequest(snapshots.put(stampSetAside(live.value), setAsideKey), () => undefined, fail);
+                  }
+                  onRequest(snapshots.put(prepare(record), LIVE_SNAPSHOT_KEY), () => settle(newest), fail);
+                });
               },
               fail,
             );

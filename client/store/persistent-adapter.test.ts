@@ -1,9 +1,10 @@
 // The persistent adapter in an environment without IndexedDB (Node has none): the load falls back
-// to memory, writes fail, and each operation treats the save status as the contract says.
+// to memory, writes fail, and each operation treats the save status as the contract says. Also the
+// order of the database calls around a live record the load could not read.
 import { describe, expect, it } from 'vitest';
 import { memoryStore } from '../frame/preferences.ts';
 import { createIndexedDbDatabase } from './indexeddb.browser.ts';
-import { LOAD_WARNING, QUARANTINE_ERROR, SAVE_ERROR, type PersistentStoreAdapter } from './persistent-adapter.ts';
+import { LOAD_WARNING, QUARANTINE_ERROR, SAVE_ERROR, UNREADABLE_REASON, quarantineWarning, type PersistentStoreAdapter, type StoreDatabase } from './persistent-adapter.ts';
 import type { Turn } from '../model/turn.ts';
 import { LOAD_ATTEMPTS_KEY, type SaveStatus } from './snapshot.ts';
 import { persistentOver } from './test-support.ts';
@@ -84,5 +85,47 @@ describe('the persistent adapter without a database', () => {
     await expect(adapter.saveComposerDraft('W', { text: 'kept in memory' })).rejects.toThrow();
     expect(await adapter.loadDraft('W')).toBe('kept in memory');
     expect(adapter.status.get()).toBe('error');
+  });
+});
+
+describe('a live record the load could not read', () => {
+  /**
+   * A fake database, named as one: its reads of the live board fail and its first look for a
+   * record to set aside fails too, as a database that will not open does at start; afterwards it
+   * finds a record and sets it aside. It counts what the adapter asks of it.
+   */
+  function failingAtStart() {
+    const asked = { setAside: 0, puts: [] as unknown[] };
+    const database: StoreDatabase = {
+      get: () => Promise.reject(new Error('IndexedDB unavailable')),
+      getAll: () => Promise.resolve([]),
+      put: async (_store, value) => void asked.puts.push(value),
+      quarantineLive: () => Promise.resolve(false),
+      restoreNewestQuarantine: () => Promise.resolve(null),
+      setAsideLive: async () => {
+        asked.setAside += 1;
+        if (asked.setAside === 1) throw new Error('IndexedDB unavailable');
+        await new Promise((resolve) => setTimeout(resolve, 5));
+        return 'set-aside';
+      },
+    };
+    return { database, asked };
+  }
+
+  it('saves that overlap look for it once, and only the first look sets it aside before both are written', async () => {
+    const { database, asked } = failingAtStart();
+    const { adapter, log } = persistentOver(database);
+    expect(await adapter.loadSnapshot()).toBeNull();
+    expect(adapter.status.get()).toBe('memory');
+    const snapshot = { items: [], workspaces: [], activeWorkspaceId: 'ws-default', groupingMode: 'status' };
+    const saved = await Promise.all([adapter.saveSnapshot(snapshot), adapter.saveSnapshot(snapshot)]);
+    expect(saved).toEqual([{ ok: true, version: 1 }, { ok: true, version: 2 }]);
+    expect(asked.setAside).toBe(2);
+    expect(asked.puts).toHaveLength(2);
+    expect(adapter.status.get()).toBe('unreadable');
+    expect(log.lines.map((l) => l.message)).toEqual([
+      LOAD_WARNING,
+      quarantineWarning('quarantine-2026-08-14T09:00:00.000Z', UNREADABLE_REASON),
+    ]);
   });
 });

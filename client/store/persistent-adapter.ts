@@ -8,7 +8,7 @@ import { newConversationWorkspace, systemEnvironment, type AdapterEnvironment } 
 import { listAudit, mergeOutbox, newestFirst, turnsOfWorkspace } from './records.ts';
 import { createSaveStatusStore, type SaveStatusStore } from './save-status.ts';
 import type { Turn } from '../model/turn.ts';
-import { CRASH_QUARANTINE_REASON, LIVE_SNAPSHOT_KEY, QUARANTINE_KEY_PREFIX, QUARANTINE_THRESHOLD, STORE_DATABASE_NAME, emptySnapshot, type ComposerDraft, type ObjectStoreName, type SnapshotInput, type SnapshotListener, type StoreAdapter, type Unsubscribe, type WorkspaceSnapshot } from './snapshot.ts';
+import { CRASH_QUARANTINE_REASON, LIVE_SNAPSHOT_KEY, QUARANTINE_KEY_PREFIX, QUARANTINE_THRESHOLD, STORE_DATABASE_NAME, emptySnapshot, type ComposerDraft, type ObjectStoreName, type SaveStatus, type SnapshotInput, type SnapshotListener, type StoreAdapter, type Unsubscribe, type WorkspaceSnapshot } from './snapshot.ts';
 import { settledActiveWorkspaceId } from './strip.ts';
 import {
   readAuditEvent,
@@ -30,6 +30,12 @@ export interface StoreDatabase {
    * under `quarantineKey` and delete the live key. Resolves whether there was a live record.
    */
   quarantineLive(quarantineKey: string, stamp: (live: unknown) => unknown): Promise<boolean>;
+  /**
+   * In one read-write transaction on "snapshots": a live record that can be read is put under
+   * `setAsideKey` as `stamp(live)` and the live key deleted ("set-aside"); one that exists but
+   * reads back as nothing is left as it is ("unreadable"); otherwise there is none ("absent").
+   */
+  setAsideLive(setAsideKey: string, stamp: (live: unknown) => unknown): Promise<'absent' | 'set-aside' | 'unreadable'>;
   /**
    * In one read-write transaction on "snapshots": find the newest key that begins with the
    * quarantine prefix; set a live record aside under `setAsideKey` as `stampSetAside(live)`, and
@@ -81,6 +87,9 @@ export const SAVE_ERROR = '[pocketparley] Local development save failed';
 export const QUARANTINE_ERROR = '[pocketparley] Could not quarantine the snapshot';
 export const RESTORE_ERROR = '[pocketparley] Could not restore the quarantined snapshot';
 export const RESTORE_SET_ASIDE_REASON = 'set aside by restoreQuarantinedSnapshot()';
+export const UNREADABLE_REASON = 'the live snapshot could not be read';
+export const UNREADABLE_KEPT_ERROR =
+  '[pocketparley] The live snapshot could not be read; it is left where it is and nothing is saved over it';
 
 export function quarantineWarning(key: string, reason: string): string {
   return `[pocketparley] Snapshot quarantined as "${key}" (${reason}). Nothing was deleted — recover it with restoreQuarantinedSnapshot().`;
@@ -89,6 +98,12 @@ export function quarantineWarning(key: string, reason: string): string {
 /** The name the conversation chart shows as where a conversation is kept. */
 export function storageLocationLabel(workspaceId: string): string {
   return `${STORE_DATABASE_NAME} · ${workspaceId}`;
+}
+
+/** A quarantined copy carries its two fields; a value that was not a record at all is kept inside one. */
+function stamped(live: unknown, at: string, reason: string): Record<string, unknown> {
+  const record = typeof live === 'object' && live !== null && !Array.isArray(live) ? live : { unreadableRecord: live };
+  return { ...record, quarantinedAt: at, quarantineReason: reason };
 }
 
 function snapshotRecord(input: SnapshotInput, version: number): WorkspaceSnapshot {
@@ -112,6 +127,18 @@ export function createPersistentAdapter(options: PersistentAdapterOptions): Pers
   let cacheVersion = 0;
   let lastVersion = 0;
   let countedThisPage = false;
+  /**
+   * What this window knows of the live record it may write over. "unknown" after a load that could
+   * not look (the database would not open): before the first save the record is set aside, if
+   * there is one. "kept" when it exists but cannot be read: nothing is written over it in this
+   * page life. "restored" once a quarantined board has been put back: the page reloads to read it,
+   * and a save still pending here (the one written as the page goes away) must not undo that.
+   */
+  let live: 'ours' | 'unknown' | 'kept' | 'restored' = 'ours';
+  /** Set once a live record could not be read at load: the status says so for the rest of the run. */
+  let unreadable = false;
+  const settled = () => status.set(unreadable ? 'unreadable' : 'development');
+  let securing: Promise<'absent' | 'set-aside' | 'unreadable'> | null = null;
 
   const nowIso = () => new Date(environment.clock.now()).toISOString();
 
@@ -139,11 +166,7 @@ export function createPersistentAdapter(options: PersistentAdapterOptions): Pers
     const stamp = nowIso();
     const key = QUARANTINE_KEY_PREFIX + stamp;
     try {
-      const moved = await database.quarantineLive(key, (live) => ({
-        ...(live as object),
-        quarantinedAt: stamp,
-        quarantineReason: reason,
-      }));
+      const moved = await database.quarantineLive(key, (record) => stamped(record, stamp, reason));
       if (!moved) return null;
       log.warn(quarantineWarning(key, reason));
       cache = null;
@@ -164,20 +187,64 @@ export function createPersistentAdapter(options: PersistentAdapterOptions): Pers
       countedThisPage = true;
       writeLoadAttempts(attempts, readLoadAttempts(attempts) + 1);
     }
+    let stored: WorkspaceSnapshot | null;
     try {
-      const stored = readSnapshot(await database.get('snapshots', LIVE_SNAPSHOT_KEY));
-      const loaded = stored
-        ? { ...stored, activeWorkspaceId: settledActiveWorkspaceId(stored.activeWorkspaceId, stored.workspaces) }
-        : null;
-      cache = loaded;
-      cacheVersion = loaded?.version ?? 0;
-      lastVersion = cacheVersion;
-      status.set('development');
-      return loaded;
+      stored = readSnapshot(await database.get('snapshots', LIVE_SNAPSHOT_KEY));
+      // Nothing came back: no record, or one that could not be read as a snapshot.
+      if (!stored && (await secureLive()) !== 'absent') {
+        status.set('unreadable');
+        return cache;
+      }
     } catch (error) {
       log.warn(LOAD_WARNING, error);
-      status.set('memory');
+      // The read failed: whatever is live is set aside before anything can be saved over it.
+      status.set(await secureLiveAfterFailure());
       return cache;
+    }
+    const loaded = stored
+      ? { ...stored, activeWorkspaceId: settledActiveWorkspaceId(stored.activeWorkspaceId, stored.workspaces) }
+      : null;
+    cache = loaded;
+    cacheVersion = loaded?.version ?? 0;
+    lastVersion = cacheVersion;
+    if (live !== 'restored') live = 'ours';
+    settled();
+    return loaded;
+  }
+
+  /**
+   * Makes sure no save goes over a live record this window could not read: one that can be read
+   * now is set aside as a quarantined copy, one that cannot is kept where it is. Resolves what was
+   * found; fails when the database cannot be asked, and the next save asks again.
+   */
+  function secureLive(): Promise<'absent' | 'set-aside' | 'unreadable'> {
+    if (live === 'kept') return Promise.resolve('unreadable');
+    if (live === 'restored') return Promise.resolve('absent');
+    // Saves that overlap share one look: a second could otherwise take the first one's new board
+    // for the record it had to set aside.
+    securing ??= lookAtLive().finally(() => (securing = null));
+    return securing;
+  }
+
+  async function lookAtLive(): Promise<'absent' | 'set-aside' | 'unreadable'> {
+    const at = nowIso();
+    const key = QUARANTINE_KEY_PREFIX + at;
+    live = 'unknown';
+    const found = await database.setAsideLive(key, (record) => stamped(record, at, UNREADABLE_REASON));
+    if (found === 'set-aside') log.warn(quarantineWarning(key, UNREADABLE_REASON));
+    if (found === 'unreadable') log.error(UNREADABLE_KEPT_ERROR);
+    if (found !== 'absent') unreadable = true;
+    live = found === 'unreadable' ? 'kept' : 'ours';
+    return found;
+  }
+
+  /** After a failed read: "memory" when the database had nothing or could not be asked. */
+  async function secureLiveAfterFailure(): Promise<SaveStatus> {
+    try {
+      return (await secureLive()) === 'absent' ? 'memory' : 'unreadable';
+    } catch {
+      // The same failure the load warning has just reported.
+      return 'memory';
     }
   }
 
@@ -188,6 +255,9 @@ export function createPersistentAdapter(options: PersistentAdapterOptions): Pers
     cache = record;
     cacheVersion = version;
     try {
+      if (live === 'unknown') await secureLive();
+      // The board is held in memory only; the banner already says why, or the page is reloading.
+      if (live === 'kept' || live === 'restored') return { ok: false, version };
       await database.put('snapshots', record, LIVE_SNAPSHOT_KEY);
     } catch (error) {
       log.error(SAVE_ERROR, error);
@@ -195,7 +265,7 @@ export function createPersistentAdapter(options: PersistentAdapterOptions): Pers
       return { ok: false, version };
     }
     lastVersion = version;
-    status.set('development');
+    settled();
     try {
       channel?.post(record);
     } catch {
@@ -242,13 +312,14 @@ export function createPersistentAdapter(options: PersistentAdapterOptions): Pers
       try {
         const restored = await database.restoreNewestQuarantine(
           QUARANTINE_KEY_PREFIX + stamp,
-          (live) => ({ ...(live as object), quarantinedAt: stamp, quarantineReason: RESTORE_SET_ASIDE_REASON }),
+          (record) => stamped(record, stamp, RESTORE_SET_ASIDE_REASON),
           (quarantined) => {
             const { quarantinedAt: _at, quarantineReason: _why, ...rest } = quarantined as Record<string, unknown>;
             return { ...rest, version };
           },
         );
         if (restored === null) return null;
+        live = 'restored';
         clearLoadAttempts(attempts);
         cache = null;
         cacheVersion = 0;

@@ -61,7 +61,7 @@ export type SnapshotInput = Omit<WorkspaceSnapshot, 'version'> & { version?: num
 /** The adapter names are the two store policies that have an adapter in the browser. */
 export type StoreAdapterName = StorePolicy;
 
-export type SaveStatus = 'initializing' | 'development' | 'memory' | 'error';
+export type SaveStatus = 'initializing' | 'development' | 'memory' | 'error' | 'unreadable';
 
 export interface SaveResult {
   ok: boolean;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import fc from 'fast-check';
-import { readAuditEvent, readItem, readLibraryEntry, readSkill, readSnapshot, readTurn, readWorkspace, repairItem } from './validate.ts';
+import { readAuditEvent, readBlocks, readItem, readLibraryEntry, readSkill, readSnapshot, readTurn, readWorkspace, repairItem } from './validate.ts';
 import { normaliseDraft } from './drafts.ts';
 
 const garbage: [string, unknown][] = [
@@ -188,4 +188,56 @@ describe('corrupted records read back without a crash', () => {
       { numRuns: 500 },
     );
   });
+
+  describe('a chain of recovery tombstones deeper than any stack', () => {
+    const depth = 3000;
+    /** A message moved into recovery, its tombstone moved into recovery, and so on `depth` times. */
+    function chain(leaf: unknown, link: (inner: unknown, level: number) => Record<string, unknown>) {
+      let block = leaf;
+      for (let level = 0; level < depth; level++) block = link(block, level);
+      return block;
+    }
+    const sound = (inner: unknown, level: number) => ({
+      id: `t${level}`, type: 'tombstone', deletionId: `d${level}`, nativeItemId: 'i', originalBlocks: [inner],
+      originalLabel: 'Message', deletedAt: '2026-01-01T00:00:00.000Z', deletedBy: 'u', recoverable: true,
+    });
+    const levels = (block: unknown) => {
+      let count = 0;
+      for (let at = block as { originalBlocks?: unknown[] }; at?.originalBlocks; at = at.originalBlocks[0] as typeof at) count++;
+      return count;
+    };
+
+    it.each([
+      ['sound all the way down', { id: 'leaf', type: 'text', text: 'kept' }, 'kept'],
+      ['with a damaged message at the bottom', { id: 'leaf', type: 'text', text: 42 }, ''],
+    ])('%s, it is read in a snapshot and a turn without throwing, every level kept', (_label, leaf, text) => {
+      const blocks = [chain(leaf, sound)];
+      const snapshot = readSnapshot({ items: [{ id: 'i', workspaceId: 'w', type: 'text', name: '', title: '', content: '', description: '', createdAt: '', blocks }] });
+      const turn = readTurn({ id: 't', workspaceId: 'w', blocks });
+      for (const read of [snapshot!.items[0]!.blocks!, turn!.blocks]) {
+        expect(levels(read[0])).toBe(depth);
+        let bottom = read[0] as { originalBlocks?: unknown[]; text?: unknown };
+        while (bottom.originalBlocks) bottom = bottom.originalBlocks[0] as typeof bottom;
+        expect(bottom).toEqual({ id: 'leaf', type: 'text', text });
+      }
+    });
+
+    it('a chain whose links need repair is repaired at every level, and a link that cannot be kept goes with what it holds', () => {
+      const damaged = chain({ id: 'leaf', type: 'text', text: 'kept' }, (inner, level) =>
+        level === 10 ? { id: 'broken', type: 'tombstone', originalBlocks: [inner] } : { ...sound(inner, level), deletedBy: 7 },
+      );
+      const [read] = readBlocks([damaged]) as unknown as [{ deletedBy: string; originalBlocks: unknown[] }];
+      expect(levels(read)).toBe(depth - 11);
+      expect(read.deletedBy).toBe('local-development-user');
+      expect(read.originalBlocks).toHaveLength(1);
+    });
+
+    it('a tombstone that holds itself, as a stored value can, is read once: the copy inside it goes', () => {
+      const looped = sound({ id: 'kept', type: 'text', text: 'kept' }, 0);
+      (looped.originalBlocks as unknown[]).push(looped);
+      const item = { id: 'i', workspaceId: 'w', type: 'text', name: '', title: '', content: '', description: '', createdAt: '', blocks: [looped] };
+      expect(readItem(item)?.blocks).toEqual([{ ...looped, originalBlocks: [{ id: 'kept', type: 'text', text: 'kept' }] }]);
+    });
+  });
 });
+

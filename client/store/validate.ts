@@ -113,8 +113,13 @@ export function readGeneration(value: unknown): Generation | null {
   return out as unknown as Generation;
 }
 
-/** A block that needs no repair: the common case, returned as it stands without a copy. */
-function isSoundBlock(value: unknown): boolean {
+// A message moved into recovery becomes a tombstone that holds the message's blocks, and a
+// tombstone can itself be moved into recovery: a stored chain of them can be deeper than any call
+// stack (and a damaged or hostile record can even hold itself). Blocks are therefore walked with
+// lists of their own, never by recursion.
+
+/** The block's own fields need no repair; the blocks inside a tombstone are not looked at here. */
+function isSoundBlockItself(value: unknown): value is Json {
   if (!isRecord(value) || !isText(value.id)) return false;
   switch (value.type) {
     case 'text':
@@ -134,7 +139,6 @@ function isSoundBlock(value: unknown): boolean {
         isText(value.deletionId) &&
         isText(value.nativeItemId) &&
         Array.isArray(value.originalBlocks) &&
-        value.originalBlocks.every(isSoundBlock) &&
         isText(value.originalLabel) &&
         isText(value.deletedAt) &&
         isText(value.deletedBy) &&
@@ -145,13 +149,31 @@ function isSoundBlock(value: unknown): boolean {
   }
 }
 
-export function readBlock(value: unknown): Block | null {
-  if (isSoundBlock(value)) return value as unknown as Block;
-  return repairBlock(value);
+const isTombstone = (block: Json): boolean => block.type === 'tombstone';
+
+/**
+ * A block that needs no repair, the blocks of recovery inside it included: the common case,
+ * returned as it stands without a copy. A tombstone met twice (held twice, or holding itself)
+ * is left to the repair, which copies it.
+ */
+function isSoundBlock(value: unknown): boolean {
+  if (!isSoundBlockItself(value)) return false;
+  if (!isTombstone(value)) return true;
+  const seen = new Set<unknown>([value]);
+  const pending: unknown[] = [...(value.originalBlocks as unknown[])];
+  while (pending.length > 0) {
+    const block = pending.pop();
+    if (!isSoundBlockItself(block)) return false;
+    if (!isTombstone(block)) continue;
+    if (seen.has(block)) return false;
+    seen.add(block);
+    for (const inner of block.originalBlocks as unknown[]) pending.push(inner);
+  }
+  return true;
 }
 
-export function repairBlock(value: unknown): Block | null {
-  if (!isRecord(value) || !isText(value.id)) return null;
+/** A block other than a tombstone, repaired where it can be; null when it cannot be kept. */
+function repairPlainBlock(value: Json): Block | null {
   const out: Json = { ...value };
   switch (value.type) {
     case 'text':
@@ -171,23 +193,76 @@ export function repairBlock(value: unknown): Block | null {
       return isRecord(value.inquiry) && isText(value.inquiry.id) ? (out as unknown as Block) : null;
     case 'inquiry-answer':
       return isRecord(value.answer) && isText(value.answer.inquiryId) ? (out as unknown as Block) : null;
-    case 'tombstone':
-      if (!isText(value.deletionId) || !isText(value.nativeItemId)) return null;
-      return {
-        ...out,
-        originalBlocks: listOf(value.originalBlocks, readBlock),
-        originalLabel: isText(value.originalLabel) ? value.originalLabel : 'Message',
-        deletedAt: isText(value.deletedAt) ? value.deletedAt : EPOCH,
-        deletedBy: isText(value.deletedBy) ? value.deletedBy : 'local-development-user',
-        recoverable: true,
-      } as unknown as Block;
     default:
       return null;
   }
 }
 
+function repairedTombstone(value: Json, originalBlocks: Block[]): Block {
+  return {
+    ...value,
+    originalBlocks,
+    originalLabel: isText(value.originalLabel) ? value.originalLabel : 'Message',
+    deletedAt: isText(value.deletedAt) ? value.deletedAt : EPOCH,
+    deletedBy: isText(value.deletedBy) ? value.deletedBy : 'local-development-user',
+    recoverable: true,
+  } as unknown as Block;
+}
+
+/** One list of blocks being read: the tombstone that holds it (none at the top) and what it gave. */
+interface BlockListFrame {
+  source: readonly unknown[];
+  at: number;
+  read: Block[];
+  /** Every entry so far came back as it stands. */
+  unchanged: boolean;
+  holder: Json | null;
+}
+
+/**
+ * The valid blocks of a list, in order, each as it stands when sound or repaired; a block that
+ * cannot be kept is dropped, with whatever it holds. Inner lists are read before the tombstone
+ * that holds them is finished, so every block is looked at once, however deep the chain.
+ */
 export function readBlocks(value: unknown): Block[] {
-  return listOf(value, readBlock);
+  if (!Array.isArray(value)) return [];
+  const top: BlockListFrame = { source: value, at: 0, read: [], unchanged: true, holder: null };
+  const frames: BlockListFrame[] = [top];
+  // The tombstones whose lists are being read: one met again among them holds itself.
+  const open = new Set<unknown>();
+  while (frames.length > 0) {
+    const frame = frames[frames.length - 1]!;
+    if (frame.at === frame.source.length) {
+      frames.pop();
+      const holder = frame.holder;
+      if (!holder) continue;
+      open.delete(holder);
+      const parent = frames[frames.length - 1]!;
+      const intact = frame.unchanged && Array.isArray(holder.originalBlocks) && isSoundBlockItself(holder);
+      parent.read.push(intact ? (holder as unknown as Block) : repairedTombstone(holder, frame.read));
+      parent.unchanged &&= intact;
+      continue;
+    }
+    const entry = frame.source[frame.at++];
+    if (!isRecord(entry) || !isText(entry.id)) {
+      frame.unchanged = false;
+    } else if (isTombstone(entry)) {
+      if (!isText(entry.deletionId) || !isText(entry.nativeItemId) || open.has(entry)) {
+        frame.unchanged = false;
+        continue;
+      }
+      open.add(entry);
+      const inner = Array.isArray(entry.originalBlocks) ? entry.originalBlocks : [];
+      frames.push({ source: inner, at: 0, read: [], unchanged: true, holder: entry });
+    } else if (isSoundBlockItself(entry)) {
+      frame.read.push(entry as unknown as Block);
+    } else {
+      const repaired = repairPlainBlock(entry);
+      if (repaired) frame.read.push(repaired);
+      frame.unchanged = false;
+    }
+  }
+  return top.read;
 }
 
 // --- board records ----------------------------------------------------------------------------

@@ -11,9 +11,12 @@ import { consoleReplyLog } from '../../client/conversation/reply/deps.ts';
 import { createAnimationFrames } from '../../client/conversation/reply/frames.browser.ts';
 import { builtInPersonaSource } from '../../client/conversation/reply/persona.ts';
 import { createWordSegmenter } from '../../client/conversation/reply/segmenter.browser.ts';
+import { createPagePersonaStore } from '../../client/conversation/personas/personas.browser.ts';
 import { createBrowserChatClient } from '../../client/conversation/stream/chat.browser.ts';
 import { resolveChatTransport } from '../../client/conversation/stream/transport.ts';
+import { createConnectionCatalogue } from '../../client/connections/probe/connection-catalogue.ts';
 import { CapabilityProvider } from '../../client/frame/capability.tsx';
+import { experienceHeaders } from '../../client/frame/experience.ts';
 import { buildProfile } from '../../client/frame/edition.ts';
 import { ExperienceProvider } from '../../client/frame/experience-provider.tsx';
 import { desktopHostAdapter } from '../../client/frame/desktop-host.browser.ts';
@@ -24,7 +27,6 @@ import { fixtureSet } from '../../client/store/fixtures.ts';
 import { createPageStore } from '../../client/store/page-store.browser.ts';
 import { ConversationSurface } from '../../client/surfaces/conversation/index.ts';
 import { ServicesProvider, WorkspaceSessionProvider } from '../../client/surfaces/services/index.ts';
-import { createServices } from '../../client/app/services.browser.ts';
 import '../../assets/styles/app.css';
 
 export interface MountOptions {
@@ -55,13 +57,23 @@ export function mount(options: MountOptions = {}) {
   const policy = 'memory-incognito';
   const store = createPageStore();
   const chat = createBrowserChatClient();
-  const services = Object.freeze({ ...createServices(buildProfile, desktopHostAdapter), store, chat });
+  const endpoint = resolveChatTransport({ kind: 'remote', origin: location.origin });
+  const connections = createConnectionCatalogue({
+    profile: buildProfile,
+    fetch: (input, init) => fetch(input, init),
+    chatUrl: endpoint.endpoint,
+    experienceHeaders,
+    wait: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
+    onWindowFocus: () => () => undefined,
+  });
+  const personas = createPagePersonaStore();
+  const services = Object.freeze({ profile: buildProfile, host: desktopHostAdapter, store, chat, connections, personas });
   const storeFor = (conversationId: string) => store.storeFor(policy, conversationId, board.getSnapshot().workspaces);
   const replies = createReplyController({
     board: replyBoardOf(board),
     storeFor,
     chat,
-    endpoint: resolveChatTransport({ kind: 'remote', origin: location.origin }),
+    endpoint,
     experience: () => null,
     profile: buildProfile,
     personas: builtInPersonaSource,

@@ -15,7 +15,7 @@ export const done = 'event: done\ndata: {"servedModel":"scripted","provider":"su
 
 /** One chat request held open: the suite writes its frames and ends it. */
 export interface HeldReply {
-  body: { messages: { role: string; content: string }[] };
+  body: { messages: { role: string; content: string }[]; modelId: string };
   write(frame: string): void;
   end(frame?: string): void;
 }

@@ -34,7 +34,16 @@ describe('the conversation surface on screen', () => {
   ] as const)('draws %s', async (name, conversationId, viewport, scheme, inset) => {
     const page = await pages.open({ conversationId, inset, workspaces: [empty] }, viewport, scheme);
     await settle(page);
-    await page.screenshot({ path: join(screens, `${name}.png`) });
+    await page.screenshot({ path: join(screens, `${name}.png`), animations: 'disabled' });
+    expect(pageErrors(page)).toEqual([]);
+  });
+
+  it('draws the persona chooser', async () => {
+    const page = await pages.open({ conversationId: 'ws-pocketparley', inset: 229 }, { width: 1280, height: 800 }, 'light');
+    await settle(page);
+    await page.getByRole('button', { name: /^Persona: / }).click();
+    await page.getByRole('listbox', { name: 'Choose persona' }).waitFor();
+    await page.screenshot({ path: join(screens, 'personas-wide-light.png'), animations: 'disabled' });
     expect(pageErrors(page)).toEqual([]);
   });
 
@@ -44,7 +53,7 @@ describe('the conversation surface on screen', () => {
     await page.keyboard.press('Control+f');
     await page.keyboard.type('sleep');
     await page.getByText(/of \d/).waitFor();
-    await page.screenshot({ path: join(screens, 'search-wide-dark.png') });
+    await page.screenshot({ path: join(screens, 'search-wide-dark.png'), animations: 'disabled' });
     await page.keyboard.press('Escape');
     const request = pages.nextReply();
     await page.getByRole('textbox', { name: 'Say something…' }).fill('What would you try first tonight?');
@@ -52,7 +61,7 @@ describe('the conversation surface on screen', () => {
     const reply = await request;
     reply.write(delta('Start with the **phone**: charging it across the room removes the 3am check.\n\n| Change | Effort |\n| --- | --- |\n| Phone away | low |\n| Dim lamp'));
     await page.getByRole('region', { name: 'Scrollable data table' }).waitFor();
-    await page.screenshot({ path: join(screens, 'streaming-wide-dark.png') });
+    await page.screenshot({ path: join(screens, 'streaming-wide-dark.png'), animations: 'disabled' });
     reply.end(done);
     expect(pageErrors(page)).toEqual([]);
   });

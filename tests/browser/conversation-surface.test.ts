@@ -3,6 +3,7 @@
 // Replies come from the real reply controller through a chat endpoint the suite scripts.
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { modelCatalogue } from '../../client/connections/catalogue.ts';
 import { delta, done, pageErrors, startConversationPages, type ConversationPages } from './conversation-page.ts';
 
 const conversation = {
@@ -104,6 +105,67 @@ describe('the composer', () => {
     expect(await page.evaluate(() => (window as unknown as { firstParagraph: Element }).firstParagraph.isConnected)).toBe(true);
     await expect.poll(() => page.getByRole('status').filter({ hasText: /^Reply finished$/ }).count()).toBe(1);
     expect(await page.getByRole('status').filter({ hasText: 'Still writing the reply' }).count()).toBe(0);
+  });
+});
+
+describe('the Tools menu', () => {
+  it('copies the conversation as Markdown and saves it as a file', async () => {
+    const page = await pages.open({ conversationId: 'ws-pocketparley', inset: 229 });
+    await page.getByRole('button', { name: 'Tools' }).click();
+    const menu = page.getByRole('menu', { name: 'Tools' });
+    expect(await menu.getByRole('menuitem').allTextContents()).toEqual(['Search (Ctrl+F)', 'New chat', 'Copy chat', 'Export']);
+    await menu.getByRole('menuitem', { name: 'Copy chat' }).click();
+    await expect.poll(() => page.evaluate(() => navigator.clipboard.readText())).toMatch(/^# Sleep check-in\n\n- Exported: .+\n- Turns: 4\n/);
+    expect(await menu.count()).toBe(0);
+
+    await page.getByRole('button', { name: 'Tools' }).click();
+    const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('menuitem', { name: 'Export' }).click()]);
+    expect(download.suggestedFilename()).toMatch(/^sleep-check-in-\d{4}-\d{2}-\d{2}\.md$/);
+    const text = await new Promise<string>((resolve, reject) => {
+      void download.createReadStream().then((stream) => {
+        let body = '';
+        stream.on('data', (chunk) => (body += chunk));
+        stream.on('end', () => resolve(body));
+        stream.on('error', reject);
+      });
+    });
+    expect(text).toContain('**Halvera One** — 2026-03-02 07:40');
+  });
+});
+
+describe('the persona chooser', () => {
+  it('offers the personas on offer, steps with the arrows, and a chosen persona sets the model of what is sent', async () => {
+    const page = await openSuite();
+    const button = page.getByRole('button', { name: /^Persona: / });
+    const before = await button.getAttribute('aria-label');
+    await button.click();
+    const chooser = page.getByRole('listbox', { name: 'Choose persona' });
+    await chooser.waitFor();
+    const options = await chooser.getByRole('option').evaluateAll((elements) => elements.map((element) => element.getAttribute('aria-label')));
+    expect(options.length).toBeGreaterThan(1);
+    for (const label of options) expect(label).toMatch(/^.+: .+, using .+$/);
+    await page.keyboard.press('End');
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.press('Enter');
+    await chooser.waitFor({ state: 'detached' });
+    const chosen = options[options.length - 2]!;
+    const [name, rest] = chosen.split(': ');
+    expect(await button.getAttribute('aria-label')).toBe(`Persona: ${name}, using ${rest!.split(', using ')[1]}`);
+    expect(await button.getAttribute('aria-label')).not.toBe(before);
+    expect(await composer(page).evaluate((field) => field === document.activeElement)).toBe(true);
+
+    const request = pages.nextReply();
+    await composer(page).fill('Which model answers?');
+    await page.keyboard.press('Enter');
+    const reply = await request;
+    const modelName = chosen.split(', using ')[1];
+    expect(reply.body.modelId).toBe(modelCatalogue.find((model) => model.name === modelName)?.id);
+    reply.end(done);
+
+    await button.click();
+    await page.keyboard.press('Escape');
+    await chooser.waitFor({ state: 'detached' });
+    expect(await button.evaluate((element) => element === document.activeElement)).toBe(true);
   });
 });
 

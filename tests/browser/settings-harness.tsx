@@ -5,31 +5,47 @@ import { StrictMode, useEffect, useRef, useState, type ReactNode } from 'react';
 import { flushSync } from 'react-dom';
 import { createRoot } from 'react-dom/client';
 import '../../assets/styles/app.css';
+import { createConnectionCatalogue } from '../../client/connections/probe/connection-catalogue.ts';
 import { createPagePersonaStore, onPersonaActivated } from '../../client/conversation/personas/personas.browser.ts';
 import { createBrowserChatClient } from '../../client/conversation/stream/chat.browser.ts';
 import { CapabilityProvider } from '../../client/frame/capability.tsx';
 import { desktopHostAdapter } from '../../client/frame/desktop-host.browser.ts';
-import { rovoraProfile } from '../../client/frame/edition.ts';
+import { developerProfile, rovoraProfile, type EditionProfile } from '../../client/frame/edition.ts';
+import { experienceHeaders } from '../../client/frame/experience.ts';
 import { ExperienceProvider } from '../../client/frame/experience-provider.tsx';
 import type { PersonaActivation } from '../../client/model/persona.ts';
 import { createPageStore } from '../../client/store/page-store.browser.ts';
 import { usePersonas } from '../../client/surfaces/personas/index.ts';
 import { ServicesProvider, type Services } from '../../client/surfaces/services/index.ts';
-import { createServices } from '../../client/app/services.browser.ts';
 import { SheetShell, type SheetSection } from '../../client/surfaces/settings/sheet/sheet-shell.tsx';
 import { SettingsSheet, isSettingsShortcut } from '../../client/surfaces/settings/index.ts';
 
-function Providers({ children }: { children: ReactNode }) {
-  const [services] = useState<Services>(() => ({
-    ...createServices(rovoraProfile, desktopHostAdapter),
-    store: createPageStore(),
-    chat: createBrowserChatClient(),
-    personas: createPagePersonaStore(),
-  }));
+/**
+ * What the page is built as: the doctor edition, whose catalogue is never started here (no probe
+ * is sent, so it knows only what is offered), or a consumer build in the developer experience
+ * whose catalogue probes the chat service at `chatUrl`.
+ */
+export interface HarnessOptions {
+  consumer?: { chatUrl: string };
+}
+
+function Providers({ children, options = {} }: { children: ReactNode; options?: HarnessOptions }) {
+  const profile: EditionProfile = options.consumer ? developerProfile : rovoraProfile;
+  const [services] = useState<Services>(() => {
+    const connections = createConnectionCatalogue({
+      profile,
+      fetch: (input, init) => fetch(input, init),
+      chatUrl: options.consumer?.chatUrl ?? 'http://127.0.0.1:9/api/chat',
+      experienceHeaders,
+      wait: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
+    });
+    if (options.consumer) connections.setExperience('developer');
+    return { profile, host: desktopHostAdapter, store: createPageStore(), chat: createBrowserChatClient(), connections, personas: createPagePersonaStore() };
+  });
   return (
     <ServicesProvider services={services}>
-      <CapabilityProvider profile={rovoraProfile}>
-        <ExperienceProvider edition={rovoraProfile.edition} host={desktopHostAdapter}>
+      <CapabilityProvider profile={profile}>
+        <ExperienceProvider edition={profile.edition} host={desktopHostAdapter}>
           {children}
         </ExperienceProvider>
       </CapabilityProvider>
@@ -89,11 +105,11 @@ declare global {
 }
 
 /** The page with the real settings sheet, as the main window will hold it. */
-export function mountSettings(): void {
+export function mountSettings(options: HarnessOptions = {}): void {
   window.activations = [];
   onPersonaActivated((activation) => window.activations.push(activation));
   mount(
-    <Providers>
+    <Providers options={options}>
       <Page sheet={(open, onClose, opener) => <SettingsSheet open={open} onClose={onClose} returnFocusTo={opener} />} />
       <ActivePersona />
     </Providers>,

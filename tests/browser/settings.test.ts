@@ -1,6 +1,8 @@
 // The settings sheet and its persona studio in real Chromium, over the page's real local storage:
 // the sheet's keys and focus, moving between sections, the studio's tabs and edits, and what
 // other pages of the client hear.
+import { createServer, type Server } from 'node:http';
+import type { AddressInfo } from 'node:net';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchChromium } from '../support/chromium.ts';
@@ -23,7 +25,12 @@ afterAll(async () => {
   await server?.stop();
 });
 
-async function open(context: BrowserContext, mount: Mount = 'mountSettings', stored: Record<string, string> = {}): Promise<Page> {
+async function open(
+  context: BrowserContext,
+  mount: Mount = 'mountSettings',
+  stored: Record<string, string> = {},
+  options: Harness.HarnessOptions = {},
+): Promise<Page> {
   const page = await context.newPage();
   const errors: string[] = [];
   page.on('pageerror', (error) => errors.push(error.message));
@@ -33,7 +40,7 @@ async function open(context: BrowserContext, mount: Mount = 'mountSettings', sto
     for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
   }, stored);
   await loadModules(page, { h: '/tests/browser/settings-harness.tsx' });
-  await page.evaluate((name) => (window as unknown as Window).__modules.h[name](), mount);
+  await page.evaluate(([name, given]) => (window as unknown as Window).__modules.h[name](given), [mount, options] as const);
   return page;
 }
 
@@ -308,5 +315,69 @@ describe('the persona studio', () => {
     await rowButton(page, 'Night shift YOURS').click();
     expect(await studio(page, 'Night shift').getByRole('button', { name: /^DeepSeek V4 Flash/ }).getAttribute('aria-pressed')).toBe('true');
     await context.close();
+  });
+});
+
+describe('where the local model is offered', () => {
+  /** A chat service that reports local runtimes and takes a local selection, as the real one does. */
+  function localService() {
+    let selection = { connection: 'ollama', model: 'gpt-oss:20b' };
+    const selections: unknown[] = [];
+    const server: Server = createServer((req, res) => {
+      res.setHeader('access-control-allow-origin', '*');
+      res.setHeader('access-control-allow-headers', '*');
+      if (req.method === 'OPTIONS') return void res.writeHead(204).end();
+      if (req.method === 'GET' && req.url === '/api/chat?probe=1') {
+        return void res.writeHead(200, { 'content-type': 'application/json' }).end(
+          JSON.stringify({
+            credentials: { source: 'local-config', connections: {} },
+            runtimes: {
+              ollama: { available: true, state: 'ready', detail: 'Serving.', models: [{ id: 'gpt-oss:20b', format: 'gguf' }] },
+              lmstudio: { available: false, state: 'offline', detail: 'LM Studio is not running.', models: [{ id: 'qwen3-8b', format: 'mlx' }] },
+            },
+            localSelection: selection,
+          }),
+        );
+      }
+      if (req.method === 'POST' && req.url === '/api/local-models/select') {
+        let body = '';
+        req.on('data', (chunk) => (body += chunk));
+        req.on('end', () => {
+          selection = JSON.parse(body);
+          selections.push(selection);
+          res.writeHead(200, { 'content-type': 'application/json' }).end('{}');
+        });
+        return;
+      }
+      res.writeHead(404).end();
+    });
+    return { server, selections };
+  }
+
+  it('the Model tab lists what the runtimes found; using a persona on one of them selects it with the service first', async () => {
+    const { server, selections } = localService();
+    await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
+    const chatUrl = `http://127.0.0.1:${(server.address() as AddressInfo).port}/api/chat`;
+    const context = await browser.newContext({ reducedMotion: 'reduce' });
+    try {
+      const page = await open(context, 'mountSettings', { 'pocketparley:experience': 'developer' }, { consumer: { chatUrl } });
+      await openSheet(page);
+      // The local model is offered, so Ember is too.
+      await rowButton(page, 'Ember ORIGINAL').waitFor();
+      await rowButton(page, 'New persona MAKE YOURS').click();
+      const region = studio(page, 'New persona');
+      await region.getByText('2 MODELS · 2 ROUTES').waitFor();
+      expect(await region.getByRole('region', { name: 'LM Studio' }).textContent()).toContain('Found · start to run');
+      await region.getByRole('region', { name: 'LM Studio' }).getByRole('button', { name: /^qwen3-8b/ }).click();
+      expect(await region.getByText('qwen3-8b · Balanced thinking · Supportive style').count()).toBe(1);
+      await region.getByRole('switch', { name: 'Use New persona' }).click();
+      await expect.poll(() => page.evaluate(() => (window as unknown as Window).activations.length)).toBe(1);
+      expect(selections).toStrictEqual([{ connection: 'lmstudio', model: 'qwen3-8b' }]);
+      expect((await page.evaluate(() => (window as unknown as Window).activations))[0]).toMatchObject({ modelId: 'local_chat', localModel: { connection: 'lmstudio', model: 'qwen3-8b' } });
+    } finally {
+      await context.close();
+      server.closeAllConnections();
+      await new Promise((resolve) => server.close(resolve));
+    }
   });
 });

@@ -12,6 +12,7 @@ import {
   clearLoadAttempts,
   clearTemporaryConversation,
   connectAutosave,
+  installConsoleRecovery,
   openWorkspaceSnapshot,
   quarantineSnapshot,
   readSaveStatus,
@@ -37,6 +38,7 @@ export async function startBoard(policy: string): Promise<void> {
     preferences: pageStore,
   });
   connectAutosave(board, policy);
+  installConsoleRecovery();
   mount(<StorageBanner status={saveStatusSource(policy)} />);
 }
 

@@ -2,7 +2,7 @@
 // direct access to the real database the way a developer's database tools would see it.
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, beforeEach } from 'vitest';
-import type { SnapshotInput } from '../../client/store/snapshot.ts';
+import { INLINE_KEY_STORES, OBJECT_STORES, STORE_DATABASE_VERSION, type SnapshotInput } from '../../client/store/snapshot.ts';
 import { launchChromium } from '../support/chromium.ts';
 import { loadModules, type ModuleServer } from '../support/module-server.ts';
 
@@ -127,6 +127,107 @@ export function databaseShape(page: Page): Promise<{ version: number; stores: st
       };
     });
   }, DATABASE);
+}
+
+/** The database as this build makes it, holding the given records of "snapshots" by key. */
+export function seedSnapshots(page: Page, records: Record<string, unknown>): Promise<void> {
+  return page.evaluate(
+    ([name, version, stores, inline, records]) =>
+      new Promise<void>((resolve, reject) => {
+        const open = indexedDB.open(name, version);
+        open.onupgradeneeded = () => {
+          for (const store of stores) open.result.createObjectStore(store, inline.includes(store) ? { keyPath: 'id' } : {});
+        };
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const db = open.result;
+          const tx = db.transaction('snapshots', 'readwrite');
+          for (const [key, value] of Object.entries(records)) tx.objectStore('snapshots').put(value, key);
+          tx.oncomplete = () => {
+            db.close();
+            resolve();
+          };
+          tx.onerror = () => reject(tx.error);
+        };
+      }),
+    [DATABASE, STORE_DATABASE_VERSION, OBJECT_STORES, INLINE_KEY_STORES, records] as const,
+  );
+}
+
+/**
+ * Puts live the deepest board the database will take: a note moved into recovery, its tombstone
+ * moved into recovery, and so on. Chromium stores it, then reads it back as null. Resolves the
+ * number of tombstones.
+ */
+export function storeBoardTooDeepToRead(page: Page): Promise<number> {
+  return page.evaluate(
+    (name) =>
+      new Promise<number>((resolve, reject) => {
+        const open = indexedDB.open(name);
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const db = open.result;
+          const boardOf = (depth: number) => {
+            let block: unknown = { id: 'note-1-text-0', type: 'text', text: 'Ask about sleep' };
+            for (let i = 0; i < depth; i++) {
+              block = {
+                id: `tombstone-${i}`, type: 'tombstone', deletionId: `${i}`, nativeItemId: 'note-1', originalBlocks: [block],
+                originalLabel: 'Message', deletedAt: '2026-03-01T10:00:00.000Z', deletedBy: 'local-development-user', recoverable: true,
+              };
+            }
+            const note = { id: 'note-1', workspaceId: 'ws-default', type: 'text', name: 'Ask about sleep', title: 'Ask about sleep', content: 'Ask about sleep', description: '', createdAt: '2026-03-01T10:00:00.000Z', blocks: [block] };
+            return { items: [note], workspaces: [{ id: 'ws-default', name: 'Library', color: '#64748b', kind: 'board' }], activeWorkspaceId: 'ws-default', groupingMode: 'status', version: 7 };
+          };
+          const fits = (depth: number) => {
+            const tx = db.transaction('snapshots', 'readwrite');
+            try {
+              tx.objectStore('snapshots').put(boardOf(depth), 'active-board');
+              return true;
+            } catch {
+              return false;
+            } finally {
+              tx.abort();
+            }
+          };
+          let low = 1;
+          let high = 20_000;
+          while (low < high) {
+            const middle = Math.ceil((low + high) / 2);
+            if (fits(middle)) low = middle;
+            else high = middle - 1;
+          }
+          const tx = db.transaction('snapshots', 'readwrite');
+          tx.objectStore('snapshots').put(boardOf(low), 'active-board');
+          tx.oncomplete = () => {
+            db.close();
+            resolve(low);
+          };
+          tx.onerror = () => reject(tx.error);
+        };
+      }),
+    DATABASE,
+  );
+}
+
+/** How many records "snapshots" holds under `key`: 1 for one that exists, even if it reads as null. */
+export function rawCount(page: Page, key: string): Promise<number> {
+  return page.evaluate(
+    ([name, key]) =>
+      new Promise<number>((resolve, reject) => {
+        const open = indexedDB.open(name);
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const db = open.result;
+          const request = db.transaction('snapshots', 'readonly').objectStore('snapshots').count(key);
+          request.onsuccess = () => {
+            db.close();
+            resolve(request.result);
+          };
+          request.onerror = () => reject(request.error);
+        };
+      }),
+    [DATABASE, key] as const,
+  );
 }
 
 /** What a newer build does in another window: upgrade the database past this build's version. */

@@ -11,7 +11,6 @@ import type * as FirstBoard from '../../client/app/first-board.ts';
 import type * as PageStore from '../../client/store/page-store.browser.ts';
 import type * as Stream from '../../client/conversation/stream/stream.ts';
 import type * as Edition from '../../client/frame/edition.ts';
-import type * as Services from '../../client/app/services.browser.ts';
 import type { WorkspaceSession } from '../../client/surfaces/services/index.ts';
 
 interface Modules {
@@ -20,7 +19,6 @@ interface Modules {
   pageStore: typeof PageStore;
   stream: typeof Stream;
   edition: typeof Edition;
-  services: typeof Services;
 }
 
 interface SentRequest {
@@ -47,7 +45,6 @@ async function openSession(first: boolean): Promise<void> {
     pageStore: '/client/store/page-store.browser.ts',
     stream: '/client/conversation/stream/stream.ts',
     edition: '/client/frame/edition.ts',
-    services: '/client/app/services.browser.ts',
   });
   await page.evaluate(async (firstStart) => {
     const w = window as unknown as TestWindow;
@@ -67,8 +64,7 @@ async function openSession(first: boolean): Promise<void> {
     };
     const store = m.pageStore.createPageStore();
     const snapshot = await store.openWorkspaceSnapshot('indexeddb-development');
-    const host = { id: 'browser', localEngine: null, agentEngine: null, secrets: null, fetch: serve };
-    const services = { ...m.services.createServices(m.edition.rovoraProfile, host), store, chat: m.stream.createChatStreamClient(serve) };
+    const services = { profile: m.edition.rovoraProfile, store, chat: m.stream.createChatStreamClient(serve) };
     const loaded = snapshot ?? (firstStart ? m.first.firstBoard(Date.now()) : null);
     w.__session = m.session.createWorkspaceSession(services, loaded, 'indexeddb-development', { experience: () => 'rovora' });
   }, first);

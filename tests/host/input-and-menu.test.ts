@@ -7,6 +7,7 @@ import { pathToFileURL } from 'node:url';
 import { afterAll, beforeAll, beforeEach, describe, expect, test } from 'vitest';
 import { activateAction, dropFileAt, hostWindowId, pressKeys, xdotool } from './desktop.ts';
 import { loaded, openHostWindow, type HostWindow } from './host-session.ts';
+import { startAddress } from '../support/private-origin.ts';
 
 let host: HostWindow;
 let window: string;
@@ -93,7 +94,7 @@ describe('a file dropped on the window', () => {
     // no File for it. When a WebKit that hands external drops over again is in use, this
     // fails, and should then expect ['notes.txt 21'].
     expect(drop!.files).toEqual([]);
-    expect(await host.session.currentUrl()).toBe('halvera://app/');
+    expect(await host.session.currentUrl()).toBe(startAddress);
   });
 
   test('does not navigate the window when the page does not take it', async () => {
@@ -103,7 +104,7 @@ describe('a file dropped on the window', () => {
     await dropFileAt(file, dropTarget);
     await new Promise((resolve) => setTimeout(resolve, 500));
     // Without the window's navigation policy, WebKit would open the file in its place.
-    expect(await host.session.currentUrl()).toBe('halvera://app/');
+    expect(await host.session.currentUrl()).toBe(startAddress);
     expect(await host.session.execute('return window.__watching')).toBe(true);
   });
 });

@@ -6,6 +6,7 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import { clickElement, hostWindowId } from './desktop.ts';
 import { loaded, openHostWindow, type HostWindow } from './host-session.ts';
+import { startAddress } from '../support/private-origin.ts';
 
 let host: HostWindow;
 let record: string;
@@ -54,7 +55,7 @@ test('a click on a link with target _blank and a web, mail or telephone address 
     'mailto:care@example.org',
     'tel:5550100',
   ]);
-  expect(await host.session.currentUrl()).toBe('halvera://app/');
+  expect(await host.session.currentUrl()).toBe(startAddress);
 });
 
 test('other links stay in the window, and the window stays at the private origin', async () => {
@@ -68,5 +69,5 @@ test('other links stay in the window, and the window stays at the private origin
   for (const id of ['same-window', 'file', 'internal', 'handled']) await clickElement(host.session, window, `#${id}`);
   await new Promise((resolve) => setTimeout(resolve, 1000));
   expect(opened().length).toBe(before);
-  expect(await host.session.currentUrl()).toBe('halvera://app/');
+  expect(await host.session.currentUrl()).toBe(startAddress);
 });

@@ -12,6 +12,7 @@ import {
   throwawayCertificate,
   type LoopbackServer,
 } from './loopback-servers.ts';
+import { privateOrigin, startAddress } from '../support/private-origin.ts';
 
 const certificate = throwawayCertificate();
 let host: HostWindow;
@@ -62,7 +63,7 @@ async function fetchFromPage(url: string): Promise<{ outcome: string; violations
 
 describe('the window', () => {
   test('opens the entry document at the root path of the private origin, as a secure context', async () => {
-    expect(await host.session.currentUrl()).toBe('halvera://app/');
+    expect(await host.session.currentUrl()).toBe(startAddress);
     expect(
       await host.session.execute(`return {
         pathname: location.pathname,
@@ -71,7 +72,7 @@ describe('the window', () => {
         secure: window.isSecureContext,
         uuid: typeof crypto.randomUUID === 'function' && /^[0-9a-f-]{36}$/.test(crypto.randomUUID()),
       }`),
-    ).toEqual({ pathname: '/', origin: 'halvera://app', title: 'Halvera One', secure: true, uuid: true });
+    ).toEqual({ pathname: '/', origin: privateOrigin, title: 'Halvera One', secure: true, uuid: true });
   });
 
   test('gives the web view 1280 by 860, no less than 880 by 600, below the menu bar, titled with the product name', async () => {
@@ -89,7 +90,7 @@ describe('the window', () => {
   });
 
   test('a reload of an unknown route gets the entry document with its security policy', async () => {
-    await host.session.navigate('halvera://app/support/abc');
+    await host.session.navigate(`${startAddress}support/abc`);
     await host.session.refresh();
     await loaded(host.session);
     const served = await host.session.executeAsync<{
@@ -136,16 +137,16 @@ describe('the window', () => {
     const secure = await fetchFromPage(`${https.origin}/secure`);
     expect(secure).toEqual({ outcome: '200 reached', violations: [] });
     // What a service answering CORS for the window sees: the private origin as it is written.
-    expect(https.requests).toEqual([{ method: 'GET', path: '/secure', origin: 'halvera://app' }]);
+    expect(https.requests).toEqual([{ method: 'GET', path: '/secure', origin: privateOrigin }]);
   });
 
   test('no navigation leaves the private origin', async () => {
-    await host.session.navigate('halvera://app/');
+    await host.session.navigate(startAddress);
     await loaded(host.session);
     for (const address of ['file:///etc/hostname', `${https.origin}/navigated`, 'about:config']) {
       await host.session.execute(`location.href = ${JSON.stringify(address)}`);
       await new Promise((resolve) => setTimeout(resolve, 300));
-      expect(await host.session.currentUrl()).toBe('halvera://app/');
+      expect(await host.session.currentUrl()).toBe(startAddress);
     }
     expect(https.requests.map((request) => request.path)).not.toContain('/navigated');
   });
@@ -178,7 +179,7 @@ describe('downloads', () => {
     await expect
       .poll(saved, { timeout: 10_000 })
       .toEqual({ 'Visit notes (1).md': '# Visit notes\n', 'Visit notes.md': '# Visit notes\n' });
-    expect(await host.session.currentUrl()).toBe('halvera://app/');
+    expect(await host.session.currentUrl()).toBe(startAddress);
   });
 
   test('an object address opened in the window is saved, not shown in place of the client', async () => {
@@ -187,7 +188,7 @@ describe('downloads', () => {
       location.href = URL.createObjectURL(new Blob(['<h1>not the client</h1>'], { type: 'text/html' }));`);
     await expect.poll(() => Object.values(saved()), { timeout: 10_000 }).toContain('<h1>not the client</h1>');
     expect(Object.keys(saved())).toHaveLength(before + 1);
-    expect(await host.session.currentUrl()).toBe('halvera://app/');
+    expect(await host.session.currentUrl()).toBe(startAddress);
     expect(await host.session.execute('return document.title')).toBe('Halvera One');
   });
 });

@@ -21,4 +21,6 @@ export {
   type LocalChatState,
   type PersonaEntry,
 } from './offering.ts';
+export { followActivePersona, type LocalFollower } from './follow-local.ts';
+export { replyPersonasOf, type ReplyPersonas } from './reply-source.ts';
 export { personaPreamble, skillsCatalogue, type PersonaSkill } from '../prompt/persona-preamble.ts';

@@ -13,6 +13,8 @@ import {
   offeredPersonaEntries,
   personaForModel,
   personaPreamble,
+  replyPersonasOf,
+  followActivePersona,
   resolveActivePersona,
   validatePersona,
   type PersonaStore,
@@ -271,6 +273,25 @@ describe('the persona store', () => {
     // A reply on another model than the active persona's takes that model's persona.
     expect(store.personaForReply('claude_eu').id).toBe(copy.id);
     expect(store.personaForReply('seek_eu').id).toBe('sage');
+  });
+
+  it('gives the reply controller the active persona and the built-ins with copies in their places', () => {
+    const { store } = setUp();
+    const copy = store.createPersona({ basePersonaId: 'sage', runtime: { modelId: 'seek_eu' } });
+    const reply = replyPersonasOf(store);
+    expect(reply.active().id).toBe('zevoz');
+    expect(reply.builtIns().map((p) => p.id)).toStrictEqual(['swift', 'zevoz', copy.id, 'muse', 'forge', 'ember']);
+  });
+
+  it('tells the connection catalogue the active persona\'s own local model on every change', () => {
+    const { store } = setUp();
+    const told: unknown[] = [];
+    const stop = followActivePersona(store, { followPersonaModel: (local) => void told.push(local), subscribe: () => () => {} });
+    store.activatePersona(store.createPersona({ runtime: { modelId: 'local_chat', localModel: { connection: 'ollama', model: 'llama3' } } }));
+    stop();
+    store.activatePersona(builtInPersona('sage')!);
+    // Once at the start, then for the stored persona and its activation; nothing after the stop.
+    expect(told).toStrictEqual([null, null, { connection: 'ollama', model: 'llama3' }]);
   });
 
   it('hears changes other windows made to either key', () => {

@@ -175,7 +175,10 @@ describe('stopping', () => {
     expect(reply).toMatchObject({ lifecycle: 'cancelled', generation: { status: 'stopped', reason: STOPPED_BEFORE_REQUEST_REASON } });
     const stored = await h.storedTurns();
     expect(stored.find((turn) => turn.id === user!.turnId)?.lifecycle).toBe('cancelled');
-    expect(stored.find((turn) => turn.id === reply!.id)?.generation).toMatchObject({ status: 'stopped', reason: STOPPED_BEFORE_REQUEST_REASON });
+    expect(stored.find((turn) => turn.id === reply!.id)).toMatchObject({
+      lifecycle: 'cancelled',
+      generation: { status: 'stopped', reason: STOPPED_BEFORE_REQUEST_REASON },
+    });
     const notice = conversationDisplay(h.items()).find((object) => object.id === user!.id)?.conversationSendFault;
     expect(notice?.status).toBe('stopped');
     expect(faultNotice(notice!.status as 'stopped').action).toBeNull();

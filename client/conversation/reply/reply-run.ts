@@ -134,8 +134,10 @@ export function runReply(context: RunContext, userTurn: Turn, modelId: string, o
     };
     deps.board.patchItem(id, { generation, lifecycle: 'cancelled' });
     // The store keeps the stop too, so that a later start never finds this reply still pending.
-    if (stored) await store.updateTurnGeneration(id, generation).catch(ignore);
-    else await store.appendTurn({ ...turn, lifecycle: 'cancelled', generation }).catch(ignore);
+    if (stored) {
+      await store.updateTurnGeneration(id, generation).catch(ignore);
+      await store.updateTurnLifecycle(id, 'cancelled').catch(ignore);
+    } else await store.appendTurn({ ...turn, lifecycle: 'cancelled', generation }).catch(ignore);
   }
 
   async function request(): Promise<void> {

@@ -99,6 +99,38 @@ function eventsOf(batches: AsyncGenerator<ChatStreamEvent[], void, undefined>): 
   return stream;
 }
 
+/** Characters of pieces joined into one compact segment at a time. */
+const segmentLength = 1 << 16;
+
+/**
+ * The text of a reply as it is collected. A delta is cut out of its decoded chunk, and in V8 a
+ * cut-out string keeps the whole chunk alive, as does a text appended from such pieces: a long
+ * reply would hold its stream several times over. Pieces are therefore joined into compact
+ * segments as they come (joining copies them out of their chunks, which can then go). The text,
+ * for a listener as for the outcome, is the segments so far followed by the last few pieces, so
+ * the two share their segments and neither holds more than a segment's worth of chunks.
+ */
+function createReplyText() {
+  let pieces: string[] = [];
+  let pending = 0;
+  let segments = '';
+  let tail = '';
+  return {
+    append(piece: string): void {
+      pieces.push(piece);
+      pending += piece.length;
+      tail += piece;
+      if (pending < segmentLength) return;
+      segments += pieces.join('');
+      pieces = [];
+      pending = 0;
+      tail = '';
+    },
+    soFar: () => segments + tail,
+    text: () => segments + pieces.join(''),
+  };
+}
+
 export function createChatStreamClient(defaultFetch: FetchLike): ChatStreamClient {
   /** The reply as batches of events, one batch per chunk that completed at least one frame. */
   async function* eventBatches(
@@ -175,24 +207,24 @@ export function createChatStreamClient(defaultFetch: FetchLike): ChatStreamClien
   async function collectChatReply(request: ChatRequest, options: CollectChatReplyOptions = {}): Promise<ChatOutcome> {
     const { onDelta, ...streamOptions } = options;
     const cancelled = () => options.signal?.aborted === true;
-    let text = '';
+    const collected = createReplyText();
     try {
       for await (const event of streamChat(request, streamOptions)) {
         if (event.type === 'delta') {
-          text += event.text;
-          onDelta?.(event.text, text);
+          collected.append(event.text);
+          onDelta?.(event.text, collected.soFar());
         } else if (event.type === 'done') {
-          return { status: 'complete', text, done: event };
+          return { status: 'complete', text: collected.text(), done: event };
         } else {
-          return { status: event.kind === 'refused' ? 'refused' : 'failed', text, reason: event.reason };
+          return { status: event.kind === 'refused' ? 'refused' : 'failed', text: collected.text(), reason: event.reason };
         }
       }
     } catch (error) {
-      if (cancelled()) return { status: 'stopped', text, reason: stoppedReason };
-      return { status: 'failed', text, reason: failureMessage(error) };
+      if (cancelled()) return { status: 'stopped', text: collected.text(), reason: stoppedReason };
+      return { status: 'failed', text: collected.text(), reason: failureMessage(error) };
     }
-    if (cancelled()) return { status: 'stopped', text, reason: stoppedReason };
-    return { status: 'failed', text, reason: unfinishedReason };
+    if (cancelled()) return { status: 'stopped', text: collected.text(), reason: stoppedReason };
+    return { status: 'failed', text: collected.text(), reason: unfinishedReason };
   }
 
   return { streamChat, collectChatReply };

@@ -16,6 +16,11 @@ export const BANNER_TEXTS: Readonly<Partial<Record<SaveStatus, BannerText>>> = {
     label: 'CHANGES NOT SAVED',
     line: 'Halvera could not save the latest changes on this device. Export your conversations before closing the app.',
   },
+  // The stored library could not be read at start; it was kept apart, never written over.
+  unreadable: {
+    label: 'LIBRARY NOT READ',
+    line: 'Halvera could not read its on-device library and has kept it as it was: nothing in it was overwritten. Export your conversations before closing the app.',
+  },
 };
 
 export const EXPORT_BACKUP_LABEL = 'Export backup now';

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "command_table.hpp"
-#include "halvera/core/private_origin.hpp"
+#include "halvera/private_origin.hpp"
 
 namespace halvera {
 namespace {

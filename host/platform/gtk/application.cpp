@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "halvera/core/private_origin.hpp"
+#include "halvera/private_origin.hpp"
 #include "halvera/gtk/callback_guard.hpp"
 #include "halvera/gtk/menu.hpp"
 #include "halvera/gtk/scheme_handler.hpp"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "halvera/core/private_origin.hpp"
+#include "halvera/private_origin.hpp"
 #include "halvera/gtk/ref_ptr.hpp"
 
 namespace halvera::gtk {

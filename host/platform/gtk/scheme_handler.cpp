@@ -5,7 +5,7 @@
 
 #include <libsoup/soup.h>
 
-#include "halvera/core/private_origin.hpp"
+#include "halvera/private_origin.hpp"
 #include "halvera/gtk/callback_guard.hpp"
 #include "halvera/gtk/ref_ptr.hpp"
 

@@ -32,6 +32,8 @@ async function mounted(): Promise<Page> {
     w.__modules.ui.renderInto(w.__modules.c.ConfirmButton, { label: 'Forget', armedLabel: 'Forget? You will re-enter it', onConfirm: () => void (w.confirmed += 1) });
     document.body.append(Object.assign(document.createElement('button'), { textContent: 'elsewhere' }));
   });
+  // Time stands still but for the test's own steps, so a slow machine cannot run out the window.
+  await page.clock.pauseAt(Date.now() + 1000);
   return page;
 }
 

@@ -12,18 +12,15 @@ import {
   type MentionPickerState,
 } from '../../../privacy/participants.ts';
 import type { DraftAttachment } from '../model/draft-saver.ts';
-import { AttachIcon, CloseIcon, SearchIcon, SendIcon, StopIcon, ChevronDownIcon, CheckIcon } from '../icons/index.ts';
+import { AttachIcon, CloseIcon, SearchIcon, SendIcon, StopIcon, ChevronDownIcon } from '../icons/index.ts';
+import { PersonaFigure } from '../../personas/index.ts';
 import { ConversionHint, MentionPicker } from '../mention-picker/index.ts';
+import { PersonaChooser, personaButtonLabel } from '../persona-chooser/index.ts';
+import type { PersonaEntry } from '../../../conversation/personas/offering.ts';
 import './composer.css';
 
 export const COMPOSER_PLACEHOLDER = 'Say something…';
 export const SEARCH_PLACEHOLDER = 'Search this chat…';
-
-export interface ModelChoice {
-  id: string;
-  name: string;
-  detail: string;
-}
 
 export interface ComposerHandle {
   focus(): void;
@@ -40,8 +37,8 @@ export interface ComposerProps {
   running: boolean;
   canSend: boolean;
   locked: boolean;
-  model: ModelChoice;
-  models: readonly ModelChoice[];
+  personas: readonly PersonaEntry[];
+  persona: PersonaEntry | null;
   attachments: readonly DraftAttachment[];
   menu: 'none' | 'model' | 'attach';
   onMenu(menu: 'none' | 'model' | 'attach'): void;
@@ -51,7 +48,7 @@ export interface ComposerProps {
   onSearchButton(): void;
   onCloseSearch(): void;
   onFindStep(direction: 1 | -1): void;
-  onModel(modelId: string): void;
+  onPersona(entry: PersonaEntry): void;
   onFiles(kind: FileKind, files: FileList): void;
   onRemoveAttachment(id: string): void;
 }
@@ -195,35 +192,16 @@ export const Composer = forwardRef<ComposerHandle, ComposerProps>(function Compo
         />
       ) : null}
       {props.menu === 'model' ? (
-        <ul
-          className="composer-menu composer-menu--models"
-          role="listbox"
-          aria-label="Choose model"
-          onKeyDown={(event) => {
-            if (event.key === 'Escape') {
-              event.preventDefault();
-              closeMenu('model');
-            }
+        <PersonaChooser
+          entries={props.personas}
+          currentId={props.persona?.persona.id ?? ''}
+          onChoose={(entry) => {
+            props.onPersona(entry);
+            props.onMenu('none');
+            field.current?.focus();
           }}
-        >
-          {props.models.map((model) => (
-            <li key={model.id} role="option" aria-selected={model.id === props.model.id}>
-              <button
-                type="button"
-                className="composer-menu__option"
-                onClick={() => {
-                  props.onModel(model.id);
-                  props.onMenu('none');
-                  field.current?.focus();
-                }}
-              >
-                <span className="composer-menu__name">{model.name}</span>
-                <span className="composer-menu__detail">{model.detail}</span>
-                {model.id === props.model.id ? <span className="composer-menu__check"><CheckIcon /></span> : null}
-              </button>
-            </li>
-          ))}
-        </ul>
+          onClose={() => closeMenu('model')}
+        />
       ) : null}
       {props.menu === 'attach' ? (
         <div
@@ -330,18 +308,20 @@ export const Composer = forwardRef<ComposerHandle, ComposerProps>(function Compo
           >
             {props.searching ? <CloseIcon /> : <AttachIcon />}
           </button>
-          {props.searching ? null : (
+          {props.searching || !props.persona ? null : (
             <button
               ref={modelButton}
               type="button"
               className="composer__model"
-              aria-label={`Model: ${props.model.name}`}
+              aria-label={personaButtonLabel(props.persona)}
               aria-expanded={props.menu === 'model'}
               aria-haspopup="listbox"
-              title={props.model.detail}
+              title={props.persona.detail}
               onClick={() => props.onMenu(props.menu === 'model' ? 'none' : 'model')}
             >
-              <span>{props.model.name}</span>
+              <PersonaFigure appearance={props.persona.persona.appearance} size={20} />
+              <span>{props.persona.persona.name}</span>
+              <span className="composer__model-name">{props.persona.modelName}</span>
               <ChevronDownIcon />
             </button>
           )}

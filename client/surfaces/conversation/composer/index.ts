@@ -1,1 +1,1 @@
-export { Composer, COMPOSER_PLACEHOLDER, SEARCH_PLACEHOLDER, type ComposerHandle, type ComposerProps, type ModelChoice, type FileKind } from './composer.tsx';
+export { Composer, COMPOSER_PLACEHOLDER, SEARCH_PLACEHOLDER, type ComposerHandle, type ComposerProps, type FileKind } from './composer.tsx';

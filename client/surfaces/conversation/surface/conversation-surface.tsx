@@ -3,7 +3,9 @@
 // surface owns the scene, and keeps each conversation's draft and view while the page lives.
 import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState, useSyncExternalStore, type CSSProperties, type ReactNode } from 'react';
 import { offeredCatalogue } from '../../../connections/offered.ts';
-import { catalogueModel, defaultModelId } from '../../../connections/catalogue.ts';
+import { defaultModelId } from '../../../connections/catalogue.ts';
+import { composerModelFor, offeredPersonaEntries } from '../../../conversation/personas/offering.ts';
+import { usePersonas } from '../../personas/index.ts';
 import { exportConversationMarkdown } from '../../../conversation/export/markdown.ts';
 import { createConversationRecovery, type RecoveryNotice } from '../../../conversation/turns/recovery.ts';
 import type { ConversationObject } from '../../../conversation/turns/projection.ts';
@@ -15,7 +17,7 @@ import { isTemporaryConversation } from '../../../model/workspace-ids.ts';
 import { decideApprovalOnItem } from '../../../privacy/audit.ts';
 import { openEvidence, participantsOf } from '../../../privacy/participants.ts';
 import { useServices, useWorkspaceSession } from '../../services/index.ts';
-import { Composer, type ComposerHandle, type FileKind, type ModelChoice } from '../composer/index.ts';
+import { Composer, type ComposerHandle, type FileKind } from '../composer/index.ts';
 import { FindBar } from '../find-bar/index.ts';
 import { actionForKey, titleShrink, type ConversationActionId, type ModifierPlatform } from '../model/actions.ts';
 import { createDraftSaver, type ComposerDraftState, type DraftAttachment } from '../model/draft-saver.ts';
@@ -374,12 +376,22 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
 
   // --- composer -------------------------------------------------------------------------------
   const catalogue = useMemo(() => offeredCatalogue(profile, activeMode), [profile, activeMode]);
-  const models: ModelChoice[] = useMemo(
-    () => catalogue.offeredModels.map((model) => ({ id: model.id, name: model.name, detail: model.detail })),
-    [catalogue],
+  const personaSnapshot = usePersonas();
+  const personaEntries = useMemo(
+    () => offeredPersonaEntries(personaSnapshot.listed, catalogue.offeredModels, null),
+    [personaSnapshot.listed, catalogue.offeredModels],
   );
-  const chosenId = replies.modelOf(conversationId);
-  const chosen = models.find((model) => model.id === chosenId) ?? models[0] ?? { id: defaultModelId, name: catalogueModel(defaultModelId).name, detail: '' };
+  const conversationModel = replies.modelOf(conversationId);
+  const persona =
+    personaEntries.find((entry) => entry.persona.id === personaSnapshot.active.id && entry.modelId === conversationModel) ??
+    personaEntries.find((entry) => entry.modelId === conversationModel) ??
+    personaEntries[0] ??
+    null;
+  // A conversation whose model is no longer offered takes the first offered persona's model.
+  const offeredModel = composerModelFor(personaEntries, conversationModel);
+  useEffect(() => {
+    if (draft !== null && offeredModel !== conversationModel) replies.setModel(conversationId, offeredModel);
+  }, [draft, offeredModel, conversationModel, replies, conversationId]);
 
   const draftText = draft?.text ?? '';
   const attachments = draft?.attachments ?? [];
@@ -395,9 +407,9 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
   const send = useCallback(() => {
     if (!draft || !canSend) return;
     // The controller empties the composer through the hooks below once it has taken the message.
-    void replies.sendMessage(conversationId, draft.text, { attachments: draft.attachments, modelId: chosen.id });
+    void replies.sendMessage(conversationId, draft.text, { attachments: draft.attachments, modelId: offeredModel });
     composer.current?.focus();
-  }, [draft, canSend, replies, conversationId, chosen.id]);
+  }, [draft, canSend, replies, conversationId, offeredModel]);
 
   // What the controller asks of the surface while it is mounted.
   useEffect(
@@ -489,7 +501,11 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
   }, []);
 
   const visibility = { searchResultIds: resultIds, reelSubjectId: null, focusTargetId: null };
-  const isVisible = (id: string) => (searching && search.query.trim() === '' ? true : itemVisible(scene, id, visibility));
+  // An owner that blocks the lane quiets the thread and takes it out of reach instead of emptying
+  // it; only a search (its results) and the reel or focus (their subject) filter what is drawn.
+  const filtering = scene.owner === 'search' || scene.owner === 'media-reel' || scene.owner === 'spatial-focus';
+  const isVisible = (id: string) =>
+    !filtering || (searching && search.query.trim() === '') ? true : itemVisible(scene, id, visibility);
   const currentResultId = searching ? (results[search.current]?.id ?? null) : null;
 
   const style = {
@@ -536,6 +552,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
           turnCount={turnCount}
           sceneOwner={scene.owner}
           scenePhase={scene.phase}
+          laneBlocked={scene.blocksLane}
         />
         <div ref={dock} className="conversation-surface__dock" style={{ left: `${dockLeft}px`, width: `${dockWidth}px` }}>
           <div className="conversation-surface__above">
@@ -565,8 +582,8 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
             running={replyActiveHere}
             canSend={canSend}
             locked={!draftLoaded || scene.locksComposer}
-            model={chosen}
-            models={models}
+            personas={personaEntries}
+            persona={persona}
             attachments={attachments}
             menu={menu}
             onMenu={setMenu}
@@ -579,7 +596,8 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
             onSearchButton={() => (searching ? stepSearch(1) : openSearch())}
             onCloseSearch={closeSearch}
             onFindStep={stepSearch}
-            onModel={(modelId) => {
+            onPersona={(entry) => {
+              const modelId = services.personas.choosePersona(entry.persona);
               replies.setModel(conversationId, modelId);
               drafts.change(conversationId, { modelId });
             }}

@@ -55,6 +55,8 @@ export interface ThreadProps {
   turnCount: number;
   sceneOwner: string;
   scenePhase: string;
+  /** The scene's owner blocks the lane: the thread is quieted and out of reach. */
+  laneBlocked: boolean;
 }
 
 function boxesOf(lane: HTMLElement): ItemBox[] {
@@ -72,9 +74,15 @@ export const Thread = forwardRef<ThreadHandle, ThreadProps>(function Thread(prop
   const follow = useRef<FollowState>(props.initialView.follow);
   const anchor = useRef(props.initialView.anchor);
   const spring = useRef<{ frame: number; target: 'bottom' | number; params: SpringParams } | null>(null);
-  const programmatic = useRef(false);
+  // Where the thread itself last put the scroll offset: a scroll event that lands there is its own.
+  const placedAt = useRef<number | null>(null);
   const [frozenTop, setFrozenTop] = useState<number | null>(null);
   const turnCount = useRef(props.turnCount);
+  const latestTurns = useRef(props.turnCount);
+  latestTurns.current = props.turnCount;
+  const followedTurns = useRef(props.turnCount);
+  const runningHere = useRef(props.replyRunningHere);
+  runningHere.current = props.replyRunningHere;
   const { onFollowChange, onViewChange, onScrollOffset } = props;
 
   const setFollow = useCallback(
@@ -94,8 +102,8 @@ export const Thread = forwardRef<ThreadHandle, ThreadProps>(function Thread(prop
   const setScroll = (top: number) => {
     const element = scroller.current;
     if (!element) return;
-    programmatic.current = true;
     element.scrollTop = top;
+    placedAt.current = element.scrollTop;
   };
 
   const stopSpring = () => {
@@ -169,9 +177,13 @@ export const Thread = forwardRef<ThreadHandle, ThreadProps>(function Thread(prop
     const mountedAt = performance.now();
     const observer = new ResizeObserver(() => {
       if (follow.current.mode === 'following') {
-        // What loads with the thread (pictures, fonts) is not new content: the thread opens at its end.
-        if (performance.now() - mountedAt < SETTLE_MS && !spring.current) setScroll(maxScroll());
-        else springTo('bottom', FOLLOW_SPRING);
+        // New turns and a reply being written spring the thread to its end; a picture or font that
+        // finished loading is not new content, and the thread simply stays at its end.
+        const grewByContent = latestTurns.current !== followedTurns.current || runningHere.current;
+        followedTurns.current = latestTurns.current;
+        if (!grewByContent || performance.now() - mountedAt < SETTLE_MS) {
+          if (!spring.current) setScroll(maxScroll());
+        } else springTo('bottom', FOLLOW_SPRING);
         return;
       }
       const held = anchor.current;
@@ -205,8 +217,8 @@ export const Thread = forwardRef<ThreadHandle, ThreadProps>(function Thread(prop
     const lane = laneRef.current;
     if (!element || !lane) return;
     onScrollOffset(element.scrollTop);
-    const wasProgrammatic = programmatic.current;
-    programmatic.current = false;
+    const wasProgrammatic = placedAt.current !== null && Math.abs(element.scrollTop - placedAt.current) < 1;
+    placedAt.current = null;
     if (spring.current && wasProgrammatic) return;
     const distance = element.scrollHeight - element.clientHeight - element.scrollTop;
     setFollow(afterScroll(follow.current, distance));
@@ -271,6 +283,8 @@ export const Thread = forwardRef<ThreadHandle, ThreadProps>(function Thread(prop
       className="thread"
       data-conversation-scene-owner={props.sceneOwner}
       data-conversation-scene-phase={props.scenePhase}
+      data-blocked={props.laneBlocked ? 'true' : undefined}
+      aria-hidden={props.laneBlocked || undefined}
       onScroll={onScroll}
       onWheel={onUserInput}
       onTouchMove={onUserInput}

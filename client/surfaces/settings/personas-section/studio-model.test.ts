@@ -6,12 +6,12 @@ import { createStudio, edits, shownAppearance } from './studio-model.ts';
 
 const doctorModels = ['seek_eu_lite', 'gemini_eu', 'seek_eu', 'claude_eu'];
 
-function setUp(entries: Record<string, string> = {}) {
+function setUp(entries: Record<string, string> = {}, local?: Parameters<typeof createStudio>[0]['local']) {
   let n = 0;
   const storage = memoryStore(entries);
   const ids = { now: () => 1_700_000_000_000 + n++, random: () => 0.1 };
   const personas = createPersonaStore({ storage, ids, signals: { announce: () => {}, watchOtherWindows: () => () => {} } });
-  const studio = createStudio({ personas, offeredModelIds: doctorModels, ids });
+  const studio = createStudio({ personas, offeredModelIds: [...doctorModels, 'local_chat'], ids, ...(local ? { local } : {}) });
   // As a view would: the studio hears the store while someone listens to it.
   studio.subscribe(() => {});
   return { personas, studio, storage, state: () => studio.getSnapshot() };
@@ -21,9 +21,9 @@ describe('the persona studio', () => {
   it('opens on the active persona when the row shows it, else on the row\'s first', () => {
     expect(setUp().state()).toMatchObject({ selectedId: 'zevoz', tab: 'model', saved: true, active: true });
     expect(setUp({ 'halvera:active-persona:v1': 'muse' }).state().selectedId).toBe('muse');
-    // Ember runs on the local model, which the doctor edition does not offer.
-    expect(setUp({ 'halvera:active-persona:v1': 'ember' }).state().selectedId).toBe('swift');
-    expect(setUp().state().row.map((p) => p.id)).toStrictEqual(['swift', 'zevoz', 'sage', 'muse']);
+    // Forge runs on GPT-4.1, which is not offered here.
+    expect(setUp({ 'halvera:active-persona:v1': 'forge' }).state().selectedId).toBe('swift');
+    expect(setUp().state().row.map((p) => p.id)).toStrictEqual(['swift', 'zevoz', 'sage', 'muse', 'ember']);
   });
 
   it('renaming the built-in Zevoz saves a user copy in its place, active as Zevoz was, and leaves Zevoz unchanged', () => {
@@ -32,7 +32,7 @@ describe('the persona studio', () => {
     const copy = state().draft;
     expect(copy).toMatchObject({ source: 'user', basePersonaId: 'zevoz', name: 'Zevoz 2', runtime: { modelId: 'gemini_eu' } });
     expect([state().selectedId, state().saved, personas.getSnapshot().active.id]).toStrictEqual([copy.id, true, copy.id]);
-    expect(state().row.map((p) => p.name)).toStrictEqual(['Swift', 'Sage', 'Muse', 'Zevoz 2']);
+    expect(state().row.map((p) => p.name)).toStrictEqual(['Swift', 'Sage', 'Muse', 'Ember', 'Zevoz 2']);
     expect(builtInPersona('zevoz')!.name).toBe('Zevoz');
   });
 

@@ -3,7 +3,7 @@
 // through `edit`, which never changes a built-in persona: the first change to one saves a user
 // copy in its place instead.
 import type { ModelId } from '../../../model/catalogue-ids.ts';
-import type { Persona, Silhouette, Temperament } from '../../../model/persona.ts';
+import type { Persona, PersonaLocalModel, Silhouette, Temperament } from '../../../model/persona.ts';
 import { copyOfPersona, type PersonaIdSource } from '../../../conversation/personas/new-persona.ts';
 import { offeredPersonas } from '../../../conversation/personas/offering.ts';
 import type { PersonaSnapshot, PersonaStore, SaveResult } from '../../../conversation/personas/store.ts';
@@ -47,8 +47,8 @@ export interface Studio {
   create(): void;
   archive(): void;
   restore(id: string): void;
-  /** The "Use persona" switch was pressed. */
-  toggleUse(): void;
+  /** The "Use persona" switch was pressed; settles once the persona is in use, or could not be. */
+  toggleUse(): Promise<void>;
   setTab(tab: StudioTab): void;
   openAppearance(): void;
   closeAppearance(): void;
@@ -63,6 +63,11 @@ export const edits = {
   summary: (summary: string): PersonaEdit => (p) => ({ ...p, summary }),
   instructions: (systemPrompt: string): PersonaEdit => (p) => ({ ...p, voice: { ...p.voice, systemPrompt } }),
   responseStyle: (responseStyle: Persona['voice']['responseStyle']): PersonaEdit => (p) => ({ ...p, voice: { ...p.voice, responseStyle } }),
+  /** Local chat on one runtime's model, keeping the thinking level. */
+  localModel: (localModel: PersonaLocalModel): PersonaEdit => (p) => ({
+    ...p,
+    runtime: { kind: 'chat', modelId: 'local_chat', thinkingLevel: p.runtime.thinkingLevel, localModel: { ...localModel } },
+  }),
   /** Keeps the thinking level; a cloud model carries no local model. */
   model: (modelId: ModelId): PersonaEdit => (p) => ({ ...p, runtime: { kind: 'chat', modelId, thinkingLevel: p.runtime.thinkingLevel } }),
   thinking: (thinkingLevel: Persona['runtime']['thinkingLevel']): PersonaEdit => (p) => ({ ...p, runtime: { ...p.runtime, thinkingLevel } }),
@@ -80,14 +85,21 @@ export function shownAppearance(state: Pick<StudioState, 'draft' | 'preview'>): 
   return state.preview ? { ...state.draft.appearance, [state.preview.field]: state.preview.value } : state.draft.appearance;
 }
 
+/** The connection catalogue's local fallback model, which a persona's own local model must become before it is used. */
+export interface LocalSelector {
+  selection(): PersonaLocalModel | null;
+  select(local: PersonaLocalModel): Promise<boolean>;
+}
+
 export interface StudioOptions {
   personas: PersonaStore;
   offeredModelIds: readonly string[];
   ids: PersonaIdSource;
+  local?: LocalSelector;
 }
 
 export function createStudio(options: StudioOptions): Studio {
-  const { personas, offeredModelIds, ids } = options;
+  const { personas, offeredModelIds, ids, local } = options;
   const listeners = new Set<() => void>();
   const rowOf = (snapshot: PersonaSnapshot) => offeredPersonas(snapshot.listed, offeredModelIds);
 
@@ -198,7 +210,7 @@ export function createStudio(options: StudioOptions): Studio {
       whileApplying(() => personas.restorePersona(id));
       set({});
     },
-    toggleUse() {
+    async toggleUse() {
       const snapshot = personas.getSnapshot();
       if (snapshot.active.id === state.selectedId) {
         const other = state.row.find((p) => p.id !== state.selectedId);
@@ -206,8 +218,15 @@ export function createStudio(options: StudioOptions): Studio {
         return set({});
       }
       if (state.draft.source === 'user' && !state.saved && !save().ok) return;
-      whileApplying(() => personas.activatePersona(state.draft));
-      set({ saved: true });
+      const draft = state.draft;
+      const own = draft.runtime.modelId === 'local_chat' ? draft.runtime.localModel : undefined;
+      if (own && local) {
+        const current = local.selection();
+        // The selection's error is the catalogue's to show; the persona is simply not used.
+        if ((current?.connection !== own.connection || current.model !== own.model) && !(await local.select(own))) return;
+      }
+      whileApplying(() => personas.activatePersona(draft));
+      set(state.selectedId === draft.id ? { saved: true } : {});
     },
     setTab: (tab) => set({ tab }),
     openAppearance: () => set({ appearanceOpen: true }),

@@ -82,6 +82,20 @@ export const modelTabTexts = Object.freeze({
     'Each persona keeps its own exact local runtime and model. Using that persona restores its target; credentials and machine paths are never stored with it.',
 });
 
+export const localTexts = Object.freeze({
+  heading: 'ON THIS MAC',
+  line: 'Auto-discovered from Native MLX, Ollama, and LM Studio—even when a server is not running yet.',
+  ready: 'Ready',
+  installEngine: 'Install engine to run',
+  foundStart: 'Found · start to run',
+  noModels: 'No models found',
+  readyNow: 'Ready now',
+  installed: 'Installed',
+  selecting: 'Selecting…',
+  empty: 'Nothing installed here yet. Connections can set this runtime up for you.',
+  missing: (model: string) => `${model} is saved on this persona but was not found. Reconnect its library or choose another model.`,
+});
+
 export const skillsTabTexts = Object.freeze({
   version: (revision: string) => `V${revision}`,
   footnote: 'Persona skills are version-pinned instruction modules. They are separate from saved conversation routines.',

@@ -8,7 +8,7 @@
 #include "halvera/core/commands.hpp"
 #include "halvera/core/content_security_policy.hpp"
 #include "halvera/core/keychain_error.hpp"
-#include "halvera/core/private_origin.hpp"
+#include "halvera/private_origin.hpp"
 #include "halvera/core/request_handler.hpp"
 #include "halvera/result.hpp"
 #include "halvera/core/services.hpp"

@@ -4,6 +4,7 @@ import type { CatalogueModel } from '../../../../connections/catalogue.ts';
 import type { Persona } from '../../../../model/persona.ts';
 import { TabList } from '../../../controls/tab-list/index.ts';
 import { tabKeyTarget } from '../../sheet/navigation.ts';
+import type { LocalBlockView } from '../local-block.ts';
 import { studioTabs, type PersonaEdit, type StudioTab } from '../studio-model.ts';
 import { studioTexts } from '../studio-texts.ts';
 import { ContextTab } from './context-tab.tsx';
@@ -17,11 +18,12 @@ export interface StudioTabsProps {
   tab: StudioTab;
   draft: Persona;
   offeredModels: readonly CatalogueModel[];
+  local: LocalBlockView | null;
   onTab(tab: StudioTab): void;
   onEdit(change: PersonaEdit): void;
 }
 
-export function StudioTabs({ tab, draft, offeredModels, onTab, onEdit }: StudioTabsProps) {
+export function StudioTabs({ tab, draft, offeredModels, local, onTab, onEdit }: StudioTabsProps) {
   return (
     <div className="studio-tabs">
       <TabList
@@ -36,7 +38,7 @@ export function StudioTabs({ tab, draft, offeredModels, onTab, onEdit }: StudioT
         tabClassName="studio-tabs__tab"
       />
       <div className="studio-tabs__panel" role="tabpanel" id="studio-tab-panel" aria-labelledby={`studio-tab-${tab}`}>
-        {tab === 'model' && <ModelTab draft={draft} offeredModels={offeredModels} onEdit={onEdit} />}
+        {tab === 'model' && <ModelTab draft={draft} offeredModels={offeredModels} local={local} onEdit={onEdit} />}
         {tab === 'skills' && <SkillsTab draft={draft} onEdit={onEdit} />}
         {tab === 'instructions' && <InstructionsTab draft={draft} onEdit={onEdit} />}
         {tab === 'context' && <ContextTab draft={draft} onEdit={onEdit} />}

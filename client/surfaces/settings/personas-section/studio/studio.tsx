@@ -9,6 +9,7 @@ import { Switch } from '../../../controls/switch/index.ts';
 import { TextField } from '../../../controls/text-field/index.ts';
 import { PersonaFigure } from '../../../personas/index.ts';
 import { AppearanceEditor } from '../appearance-editor/index.ts';
+import type { LocalBlockView } from '../local-block.ts';
 import { edits, shownAppearance, type Studio, type StudioState } from '../studio-model.ts';
 import { studioTexts, temperamentLabel, thinkingLabel } from '../studio-texts.ts';
 import { StudioTabs } from '../studio-tabs/index.ts';
@@ -19,7 +20,7 @@ export function metaLine(draft: StudioState['draft']): string {
   return `${model} · ${thinkingLabel(draft.runtime.thinkingLevel)} thinking · ${temperamentLabel(draft.appearance.temperament)} style`;
 }
 
-export function StudioCard(props: { state: StudioState; studio: Studio; offeredModels: readonly CatalogueModel[] }) {
+export function StudioCard(props: { state: StudioState; studio: Studio; offeredModels: readonly CatalogueModel[]; local: LocalBlockView | null }) {
   const { state, studio } = props;
   const { draft } = state;
   const user = draft.source === 'user';
@@ -91,7 +92,7 @@ export function StudioCard(props: { state: StudioState; studio: Studio; offeredM
           <p className="studio__meta">{metaLine(draft)}</p>
         </div>
         <div className="studio__actions">
-          <Switch checked={state.active} caption={studioTexts.useCaption} label={studioTexts.useLabel(draft.name)} onChange={() => studio.toggleUse()} />
+          <Switch checked={state.active} caption={studioTexts.useCaption} label={studioTexts.useLabel(draft.name)} onChange={() => void studio.toggleUse()} />
           {user && (
             <PillButton tone="accent" disabled={state.saved} onClick={() => studio.save()}>
               {state.saved ? studioTexts.saved : studioTexts.save}
@@ -105,6 +106,7 @@ export function StudioCard(props: { state: StudioState; studio: Studio; offeredM
           tab={state.tab}
           draft={draft}
           offeredModels={props.offeredModels}
+          local={props.local}
           onTab={(tab) => studio.setTab(tab)}
           onEdit={(change) => studio.edit(change)}
         />

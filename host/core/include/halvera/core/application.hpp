@@ -11,7 +11,7 @@
 #include "halvera/core/asset_table.hpp"
 #include "halvera/core/command_bridge.hpp"
 #include "halvera/core/content_security_policy.hpp"
-#include "halvera/core/private_origin.hpp"
+#include "halvera/private_origin.hpp"
 #include "halvera/result.hpp"
 
 namespace halvera {

@@ -1,7 +1,8 @@
 #pragma once
 
-// The origin the client is served from. The web view keeps local storage and the indexed
-// database per origin, so these never change from one version to the next.
+// The origin the client is served from, shared by the host that serves it and the chat service
+// that answers only it. The web view keeps local storage and the indexed database per origin, so
+// these never change from one version to the next.
 
 #include <string_view>
 

@@ -1,0 +1,3 @@
+import { nodeBenchConfig } from '../support/node-bench-config.ts';
+
+export default nodeBenchConfig('reply');

@@ -1,0 +1,1 @@
+export { PersonaChooser, CHOOSE_PERSONA, personaButtonLabel, personaOptionLabel } from './persona-chooser.tsx';
