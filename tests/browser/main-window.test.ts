@@ -2,7 +2,7 @@
 // dock's geometry, the tab menu's keys, the deck's keys, tucking and its memory, the window keys,
 // deleting a conversation twice-pressed with its undo, and screenshots for review under
 // build/screens/main-window.
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { beforeAll, describe, expect, it } from 'vitest';
@@ -123,6 +123,11 @@ describe('the main window', () => {
     expect(await mainWindow(page).getAttribute('data-deck')).toBe('open');
     expect(await selectedSlot(page)).toBe('Sleep check-in');
     await page.getByRole('button', { name: 'Back to the conversation' }).waitFor();
+    const download = page.waitForEvent('download');
+    await page.getByRole('group', { name: 'Actions for this conversation' }).getByRole('button', { name: 'Export chat' }).click();
+    const file = await download;
+    expect(file.suggestedFilename()).toMatch(/\.md$/);
+    expect(readFileSync((await file.path())!, 'utf8')).toContain('Sleep check-in');
     await page.keyboard.press('ArrowDown');
     expect(await selectedSlot(page)).toBe('New conversation');
     await page.keyboard.press('Home');
@@ -242,7 +247,7 @@ describe('the main window', () => {
     await page.getByRole('button', { name: 'New conversation' }).click();
     await expect.poll(() => activeCard(page).textContent()).toBe('Conversation 2');
     await page.getByRole('button', { name: 'Browse all conversations full screen' }).click();
-    const button = page.getByRole('group', { name: 'Actions for this conversation' }).getByRole('button');
+    const button = page.getByRole('group', { name: 'Actions for this conversation' }).getByRole('button', { name: /^Delete chat/ });
     await button.click();
     expect(await button.getAttribute('aria-label')).toBe('Delete chat — press again to confirm');
     await expect.poll(() => button.getAttribute('aria-label'), { timeout: 4000 }).toBe('Delete chat');

@@ -58,3 +58,9 @@ export const Single = () => (
     <rect x="3.5" y="4" width="13" height="12" rx="2.5" />
   </Icon>
 );
+
+export const Download = () => (
+  <Icon size={16}>
+    <path d="M10 4v8M6.5 8.5L10 12l3.5-3.5M5 15.5h10" />
+  </Icon>
+);
