@@ -59,7 +59,7 @@ export const ConversationCard = memo(function ConversationCard(props: Conversati
     <li className="conversation-card-slot" data-edge-fade="" style={{ height: props.height, marginBottom: props.gap }}>
       <button
         type="button"
-        className="conversation-card"
+        className="list-card conversation-card"
         data-conversation-id={props.id}
         data-active={props.active || undefined}
         data-arriving={props.arriving || undefined}

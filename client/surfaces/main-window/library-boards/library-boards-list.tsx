@@ -18,7 +18,7 @@ const BoardCard = memo(function BoardCard(props: { id: string; name: string; wid
   const { count, tiles } = useBoardSummary(props.id, 3);
   return (
     <li className="board-card-slot" data-edge-fade="" data-leaving={props.leaving || undefined} data-arriving={props.arriving || undefined} style={{ height: props.height }}>
-      <button type="button" className="board-card" data-active={props.open || undefined} aria-current={props.open ? 'true' : undefined} style={{ width: props.width, height: props.height }} onClick={() => nav.openBoard(props.id)}>
+      <button type="button" className="list-card board-card" data-active={props.open || undefined} aria-current={props.open ? 'true' : undefined} style={{ width: props.width, height: props.height }} onClick={() => nav.openBoard(props.id)}>
         <span className="board-card__name">{props.name}</span>
         <span className="board-card__count">{cardCount(count)}</span>
         <Mosaic tiles={tiles} columns={3} />
