@@ -14,6 +14,7 @@ import { useServices, WorkspaceSessionProvider, type WorkspaceSession } from '..
 import { StorageBanner } from '../surfaces/storage-banner/index.ts';
 import { firstBoard } from './first-board.ts';
 import { createWorkspaceSession } from './workspace-session.browser.ts';
+import { replyPersonasOf } from '../conversation/personas/index.ts';
 
 interface OpenedBoard {
   policy: string;
@@ -43,7 +44,7 @@ function useSession(policy: string, loaded: LoadedBoard | null, experience: () =
   const [open, setOpen] = useState<{ loaded: LoadedBoard; session: WorkspaceSession } | null>(null);
   useEffect(() => {
     if (!loaded) return;
-    const session = createWorkspaceSession(services, loaded, policy, { experience });
+    const session = createWorkspaceSession(services, loaded, policy, { experience, personas: replyPersonasOf(services.personas) });
     setOpen({ loaded, session });
     return () => session.dispose();
   }, [loaded, policy, services, experience]);

@@ -98,6 +98,24 @@ describe('a conversation in the window', () => {
     expect(await host.session.execute('return document.activeElement?.matches(arguments[0]) && document.activeElement.value === "";', COMPOSER)).toBe(true);
   });
 
+  test('a surname alone, a relative and a birth date with a month name leave only as placeholders, and come back in the reply', async () => {
+    await expect.poll(replyRunning, poll).toBe(false);
+    // The upstream answers with the stand-ins it was given, as a model would when it refers back.
+    peer.answer = (request) => {
+      const text = request.messages.at(-1)?.content ?? '';
+      const standIns = text.match(/\[[A-Z_]+_\d+\]|SYN-1042/g) ?? [];
+      return { pieces: [`Noted for ${standIns.join(' and ')}.`] };
+    };
+    await send('Mrs Lindqvist (DOB 7 Sep 1988) came in with her husband Emeka today.');
+    await expect.poll(lastReply, poll).toContain('Noted for');
+    const sent = peer.requests.at(-1)!;
+    expect(sent.raw).not.toMatch(/Lindqvist|Emeka|7 Sep 1988/);
+    const reply = await lastReply();
+    expect(reply).toContain('Emeka');
+    expect(reply).toContain('7 Sep 1988');
+    expect(reply).toMatch(/Lindqvist/);
+  });
+
   test('stop after three deltas keeps their text and shows the stopped notice without a retry', async () => {
     peer.answer = () => ({ pieces: Array.from({ length: 30 }, (_, i) => `part${i + 1} `), gapMs: 250 });
     await send('Tell me everything about sleep hygiene.');
@@ -203,6 +221,23 @@ describe('a conversation in the window', () => {
     expect(asked.messages.at(-1)?.content).toMatch(/One more question after the restart\.$/);
     expect(asked.messages.some((message) => message.role === 'assistant' && message.content.includes('Here is the template.'))).toBe(true);
     expect(asked.messages.some((message) => message.content.includes('[permission accepted]'))).toBe(true);
+  });
+
+  test('choosing Sage in the composer sends the next request with its model and its thinking approach', async () => {
+    await expect.poll(replyRunning, poll).toBe(false);
+    await clickSettled('button[aria-label^="Persona: "]');
+    await host.session.waitFor('return document.querySelector(\'[role="option"][aria-label^="Sage: "]\')', 5_000);
+    await clickSettled('[role="option"][aria-label^="Sage: "]');
+    await host.session.waitFor('return document.querySelector(\'button[aria-label^="Persona: Sage, using "]\')', 5_000);
+    peer.answer = () => ({ pieces: ['Let us weigh the options.'] });
+    const before = peer.requests.length;
+    await send('Which is better here, CBT-I or a hypnotic?');
+    await expect.poll(() => peer.requests.length, poll).toBe(before + 1);
+    const asked = peer.requests.at(-1)!;
+    // The chat service routes the catalogue's "seek_eu" to this upstream model.
+    expect(asked.model).toBe('qwen/deepseek-v4-pro');
+    expect(asked.messages.at(-1)?.content).toContain('Thinking approach: Examine assumptions and trade-offs before answering.');
+    await expect.poll(lastReply, poll).toContain('Let us weigh the options.');
   });
 
   test('"Export" saves the conversation as a Markdown file in the download folder', async () => {

@@ -178,7 +178,10 @@ export function runReply(context: RunContext, userTurn: Turn, modelId: string, o
 
       const participants = redactionParticipants(participantsOf(deps.board.workspace(conversationId)));
       const experience = deps.experience();
-      const prompt = assembleChatPrompt(turns, userTurn.id, deps.profile, participants, persona, { experience });
+      const prompt = assembleChatPrompt(turns, userTurn.id, deps.profile, participants, persona, {
+        experience,
+        recogniser: deps.recogniser ?? null,
+      });
       redactions = prompt.redactions;
       if (prompt.trimReport.trimmed) deps.log.warn(contextTrimmedLog(prompt.trimReport.droppedMessages.length));
 
