@@ -56,5 +56,8 @@ export function boot(profile: EditionProfile, host: HostAdapter = desktopHostAda
       <App services={services} />
     </StrictMode>,
   );
+  // The person recogniser is a few hundred kilobytes: it is fetched once the first frames are on
+  // screen, so start-up does not wait for it (until then cue words stand in for it).
+  requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() => void services.recogniser.load(), 0)));
   return root;
 }

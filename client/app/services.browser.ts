@@ -8,6 +8,7 @@ import { currentChatEndpoint } from '../conversation/stream/endpoint.ts';
 import type { EditionProfile } from '../frame/edition.ts';
 import { experienceHeaders } from '../frame/experience.ts';
 import type { HostAdapter } from '../frame/host.ts';
+import { createPersonRecogniser } from '../privacy/deidentify/recogniser.ts';
 import { createPageStore } from '../store/page-store.browser.ts';
 import type { Services } from '../surfaces/services/index.ts';
 
@@ -28,6 +29,7 @@ export function createServices(profile: EditionProfile, host: HostAdapter): Serv
       onWindowFocus,
     }),
     personas: createPagePersonaStore(),
+    recogniser: createPersonRecogniser(),
   });
   // For the page's life, as the services themselves.
   followActivePersona(services.personas, services.connections);

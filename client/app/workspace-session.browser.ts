@@ -28,7 +28,7 @@ const reducedMotion = (): boolean =>
   typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches;
 
 export function createWorkspaceSession(
-  services: Pick<Services, 'profile' | 'store' | 'chat'>,
+  services: Pick<Services, 'profile' | 'store' | 'chat'> & Partial<Pick<Services, 'recogniser'>>,
   loadedBoard: LoadedBoard | null,
   policy: string,
   options: WorkspaceSessionOptions = {},
@@ -54,6 +54,7 @@ export function createWorkspaceSession(
     experience: options.experience ?? (() => null),
     profile: services.profile,
     personas: options.personas ?? builtInPersonaSource,
+    recogniser: services.recogniser ?? null,
     now: () => Date.now(),
     userTurnIds: createUserTurnIdSource(),
     randomUUID: () => crypto.randomUUID(),

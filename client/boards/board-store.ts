@@ -26,6 +26,7 @@ import {
   createLibraryBoard as createLibraryBoardRecord,
   orderWorkspaces,
   renameLibraryBoard as renameLibraryBoardRecord,
+  reorderConversations as reorderConversationRecords,
   reorderLibraryBoards as reorderLibraryBoardRecords,
   setLibraryChrome as setLibraryChromeRecord,
 } from './workspace-ops.ts';
@@ -99,6 +100,8 @@ export interface BoardStore {
   /** False when refused: the Library home, an unknown board, or another deletion under way. */
   deleteLibraryBoard(id: string): boolean;
   reorderLibraryBoards(boardId: string, toIndex: number): void;
+  /** Moves a conversation among the conversations (the temporary one aside), as the deck's drags and keys do. */
+  reorderConversations(conversationId: string, toIndex: number): void;
   setLibraryChrome(boardId: string, chrome: LibraryChrome): void;
   createConversation(): Workspace;
   /** Replaces the people of a workspace; every later prompt of the conversation reads them. */
@@ -268,6 +271,8 @@ export function createBoardStore(start: StartState, deps: BoardStoreDeps): Board
     },
     reorderLibraryBoards: (boardId, toIndex) =>
       commit({ workspaces: reorderLibraryBoardRecords(state.workspaces, boardId, toIndex) }),
+    reorderConversations: (conversationId, toIndex) =>
+      commit({ workspaces: reorderConversationRecords(state.workspaces, conversationId, toIndex) }),
     setLibraryChrome: (boardId, chrome) => commit({ workspaces: setLibraryChromeRecord(state.workspaces, boardId, chrome) }),
     createConversation() {
       const { workspaces, conversation } = createConversationRecord(state.workspaces, deps.now());

@@ -9,6 +9,7 @@ import {
   ensureLibraryHome,
   orderWorkspaces,
   renameLibraryBoard,
+  reorderConversations,
   reorderLibraryBoards,
   withLabelOverride,
 } from './workspace-ops.ts';
@@ -106,6 +107,17 @@ describe('library boards', () => {
   ])('$name', ({ boardId, to, expected }) => {
     const list = [ws('c1', { kind: 'conversation' }), board('b1'), ws('x'), board('b2'), board('b3'), ws('d')];
     expect(ids(reorderLibraryBoards(list, boardId, to))).toEqual(expected);
+  });
+
+  it.each([
+    { name: 'moves a conversation among the conversations only', id: 'c3', to: 0, expected: ['t', 'c3', 'b1', 'c1', 'c2', 'd'] },
+    { name: 'clamps past the end', id: 'c1', to: 9, expected: ['t', 'c2', 'b1', 'c3', 'c1', 'd'] },
+    { name: 'leaves the temporary conversation where it is', id: 't', to: 2, expected: ['t', 'c1', 'b1', 'c2', 'c3', 'd'] },
+  ])('$name', ({ id, to, expected }) => {
+    const conversation = (key: string) => ws(key, { kind: 'conversation' });
+    const list = [ws('t', { kind: 'conversation', id: 'chat-incognito' }), conversation('c1'), board('b1'), conversation('c2'), conversation('c3'), ws('d')];
+    const named = (workspaces: Workspace[]) => workspaces.map((workspace) => (workspace.id === 'chat-incognito' ? 't' : workspace.id));
+    expect(named(reorderConversations(list, id === 't' ? 'chat-incognito' : id, to))).toEqual(expected);
   });
 
   it('a board without view settings reads the defaults', () => {

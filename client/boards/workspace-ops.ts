@@ -3,7 +3,7 @@
 import { base36Time as base36Now } from '../model/ids.ts';
 import type { LibraryChrome, Workspace } from '../model/workspace.ts';
 import { defaultConversationWorkspace, deletedSpaceWorkspace, isLibraryBoard } from './workspace.ts';
-import { DEFAULT_CONVERSATION_ID, DELETED_SPACE_ID, LIBRARY_HOME_ID } from '../model/workspace-ids.ts';
+import { DEFAULT_CONVERSATION_ID, DELETED_SPACE_ID, LIBRARY_HOME_ID, isTemporaryConversation } from '../model/workspace-ids.ts';
 
 export const NEUTRAL_BOARD_COLOR = '#64748b';
 
@@ -55,6 +55,22 @@ export function reorderLibraryBoards(workspaces: readonly Workspace[], boardId: 
   boards.splice(target, 0, moving as Workspace);
   let next = 0;
   return workspaces.map((workspace) => (isLibraryBoard(workspace) ? (boards[next++] as Workspace) : workspace));
+}
+
+/**
+ * Moves one conversation among the conversations; the temporary one, which is always shown first,
+ * takes no part and every other workspace keeps its position. The index counts those conversations.
+ */
+export function reorderConversations(workspaces: readonly Workspace[], conversationId: string, toIndex: number): Workspace[] {
+  const movable = (workspace: Workspace) => workspace.kind === 'conversation' && !isTemporaryConversation(workspace.id);
+  const conversations = workspaces.filter(movable);
+  const from = conversations.findIndex((conversation) => conversation.id === conversationId);
+  if (from < 0) return [...workspaces];
+  const [moving] = conversations.splice(from, 1);
+  const target = Math.min(Math.max(Math.round(Number.isFinite(toIndex) ? toIndex : 0), 0), conversations.length);
+  conversations.splice(target, 0, moving as Workspace);
+  let next = 0;
+  return workspaces.map((workspace) => (movable(workspace) ? (conversations[next++] as Workspace) : workspace));
 }
 
 export function setLibraryChrome(workspaces: readonly Workspace[], boardId: string, chrome: LibraryChrome): Workspace[] {

@@ -42,16 +42,17 @@ async function holdDatabaseOpen(page: Page): Promise<void> {
 }
 
 describe('the board root', () => {
-  it('names the experience before the board has loaded, and renders nothing inside it', async () => {
+  it('names the experience before the board has loaded, renders nothing inside it until then, and the main window after', async () => {
     const holder = await open('/nowhere');
     await holdDatabaseOpen(holder);
     const page = await open('/');
     await expect.poll(() => boardRoot(page).getAttribute('data-experience')).toBe('rovora');
     expect(await boardRoot(page).getAttribute('data-board')).toBe('loading');
+    expect(await boardRoot(page).innerHTML()).toBe('');
     expect(await boardRoot(page).evaluate((el) => getComputedStyle(el).backgroundColor)).toBe('rgb(247, 247, 247)');
     await holder.evaluate(() => (window as unknown as { held: IDBDatabase }).held.close());
     await expect.poll(() => boardRoot(page).getAttribute('data-board')).toBe('ready');
-    expect(await boardRoot(page).innerHTML()).toBe('');
+    expect(await boardRoot(page).locator(':scope > *').evaluateAll((children) => children.map((child) => child.className))).toEqual(['main-window']);
     expect(await boardRoot(page).evaluate((el) => el.getBoundingClientRect().height)).toBe(await page.evaluate(() => innerHeight));
   });
 
@@ -204,7 +205,8 @@ describe('a start without the on-device database', () => {
     await pages.context.addInitScript(() => Object.defineProperty(window, 'indexedDB', { value: undefined }));
     const page = await open('/');
     await expect.poll(() => boardRoot(page).getAttribute('data-board')).toBe('ready');
-    const banner = page.getByRole('status');
+    // The conversation surface keeps a polite status line of its own; the banner is the one that names the session.
+    const banner = page.getByRole('status').filter({ hasText: 'TEMPORARY SESSION' });
     await expect.poll(() => banner.count()).toBe(1);
     expect(await banner.innerText()).toContain('TEMPORARY SESSION');
     expect(await banner.innerText()).toContain(

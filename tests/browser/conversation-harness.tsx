@@ -1,6 +1,7 @@
 // Mounts the conversation surface as the board root would: the real board, the real page store
 // (memory policy), the demonstration conversations and the real reply controller, whose chat
 // requests go to the suite's own HTTP server on the page's origin.
+import { createPersonRecogniser } from '../../client/privacy/deidentify/recogniser.ts';
 import { createRoot, type Root } from 'react-dom/client';
 import { flushSync } from 'react-dom';
 import { createBoardStore } from '../../client/boards/board-store.ts';
@@ -67,7 +68,7 @@ export function mount(options: MountOptions = {}) {
     onWindowFocus: () => () => undefined,
   });
   const personas = createPagePersonaStore();
-  const services = Object.freeze({ profile: buildProfile, host: desktopHostAdapter, store, chat, connections, personas });
+  const services = Object.freeze({ profile: buildProfile, host: desktopHostAdapter, store, chat, connections, personas, recogniser: createPersonRecogniser() });
   const storeFor = (conversationId: string) => store.storeFor(policy, conversationId, board.getSnapshot().workspaces);
   const replies = createReplyController({
     board: replyBoardOf(board),

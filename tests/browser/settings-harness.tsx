@@ -19,6 +19,7 @@ import { usePersonas } from '../../client/surfaces/personas/index.ts';
 import { ServicesProvider, type Services } from '../../client/surfaces/services/index.ts';
 import { SheetShell, type SheetSection } from '../../client/surfaces/settings/sheet/sheet-shell.tsx';
 import { SettingsSheet, isSettingsShortcut } from '../../client/surfaces/settings/index.ts';
+import { createPersonRecogniser } from '../../client/privacy/deidentify/recogniser.ts';
 
 /**
  * What the page is built as: the doctor edition, whose catalogue is never started here (no probe
@@ -40,7 +41,7 @@ function Providers({ children, options = {} }: { children: ReactNode; options?: 
       wait: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
     });
     if (options.consumer) connections.setExperience('developer');
-    return { profile, host: desktopHostAdapter, store: createPageStore(), chat: createBrowserChatClient(), connections, personas: createPagePersonaStore() };
+    return { profile, host: desktopHostAdapter, store: createPageStore(), chat: createBrowserChatClient(), connections, personas: createPagePersonaStore(), recogniser: createPersonRecogniser() };
   });
   return (
     <ServicesProvider services={services}>

@@ -1,6 +1,7 @@
 // What the reply controller borrows from the page: the board, the store of each conversation, the
 // chat client, the clock and ids, display frames and the word segmenter. Each is small, so a test
 // hands in real memory parts and the page hands in its own.
+import type { PersonRecogniser } from '../../privacy/deidentify/types.ts';
 import type { ChatStreamClient } from '../stream/stream.ts';
 import type { ChatEndpoint } from '../stream/types.ts';
 import type { EditionProfile, ExperienceMode } from '../../frame/edition.ts';
@@ -51,6 +52,8 @@ export interface ReplyControllerDeps {
   experience(): ExperienceMode | null;
   profile: EditionProfile;
   personas: PersonaSource;
+  /** The on-device person finder; until it has loaded, cue words stand for it. */
+  recogniser?: PersonRecogniser | null;
   now(): number;
   userTurnIds: UserTurnIdSource;
   randomUUID(): string;

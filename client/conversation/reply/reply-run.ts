@@ -71,6 +71,7 @@ export function promptForReply(
   const persona = choosePersona(deps.personas, modelId);
   return assembleChatPrompt(turns, userTurn.id, deps.profile, participants, persona, {
     experience: deps.experience(),
+    recogniser: deps.recogniser ?? null,
     ...(keepInClear && keepInClear.length > 0 ? { keepInClear: { turnId: userTurn.id, originals: keepInClear } } : {}),
   });
 }

@@ -42,7 +42,7 @@ const MONTH_YEAR = new RegExp(`${EDGE_BEFORE}${MONTH}${OF}${SPACE}(?:1[89]\\d\\d
 // A weekday before a numeric date belongs to it: "Freitag, 17.05.2024".
 const YEAR_FIRST = /(?<![\d./-])(?:1[89]|20)\d\d[/.](?:0?[1-9]|1[0-2])[/.](?:[12]\d|3[01]|0?[1-9])(?![\d/]|\.\d)/gu;
 // Only after a word that introduces a date ("am 25.04."), since "4.1." is as often a value.
-const DAY_MONTH_DOT = /(?<=(?:^|[^\p{L}])(?:am|vom|bis|ab|seit|zum|den|bis zum|ab dem|le|du|au|el|del|on|from|until|till|by)\s+)(?:[12]\d|3[01]|0?[1-9])\.(?:0?[1-9]|1[0-2])\.(?!\d)/giu;
+const DAY_MONTH_DOT = /(?<![\p{L}])(?:am|vom|bis|ab|seit|zum|den|bis zum|ab dem|le|du|au|el|del|on|from|until|till|by)[ \t\u00a0]{1,3}((?:[12]\d|3[01]|0?[1-9])\.(?:0?[1-9]|1[0-2])\.)(?!\d)/giu;
 
 function claimAll(scan: Scan, pattern: RegExp, accept: (text: string, start: number, end: number) => boolean = () => true): void {
   const text = maskedText(scan);
@@ -65,5 +65,10 @@ export function findWordDates(scan: Scan): void {
 export function findNumericDates(scan: Scan): void {
   claimAll(scan, YEAR_FIRST);
   claimAll(scan, NUMERIC_DATE, (text, start, end) => !isMeasurement(text, start, end));
-  claimAll(scan, DAY_MONTH_DOT, (text, start, end) => !isMeasurement(text, start, end - 1));
+  const text = maskedText(scan);
+  for (const match of text.matchAll(DAY_MONTH_DOT)) {
+    const start = match.index + match[0].length - match[1]!.length;
+    const end = match.index + match[0].length;
+    if (!isMeasurement(text, start, end - 1)) claim(scan, { start, end, kind: 'date' });
+  }
 }

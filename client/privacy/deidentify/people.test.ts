@@ -75,3 +75,15 @@ describe('the memo of what was found', () => {
     expect(deidentifyText(text, withAnn).text).toBe('[PERSON_2] saw [PERSON_1]');
   });
 });
+
+describe('long texts of one repeated piece', () => {
+  // Each of these once cost seconds to a minute (a scan from every position); a freeze here
+  // would stall every prompt, so each must be read in one pass.
+  it.each([
+    ['stacked titles', 'Dr '.repeat(30_000)],
+    ['a run of spaces', `${' '.repeat(100_000)}x`],
+    ['a hyphenated chain', `${'Ab-'.repeat(30_000)}Hospital`],
+  ])('%s', (_name, text) => {
+    expect(deidentifyText(text, { participants: [{ canonicalName: 'Aa Bb' }], redactNicknames: true, memo: null }).text).toBe(text);
+  });
+});

@@ -63,9 +63,16 @@ export function findCuedPeople(scan: Scan, words: Words): void {
     while (next < tokens.length && (TITLES.has(tokens[next]!.word) || RELATION_CUES.has(tokens[next]!.word)) && leadsToName(tokens[next - 1]!, gapBetween(words, next - 1, next))) {
       next += 1;
     }
-    if (next >= tokens.length || !leadsToName(tokens[next - 1]!, gapBetween(words, next - 1, next))) continue;
+    if (next >= tokens.length || !leadsToName(tokens[next - 1]!, gapBetween(words, next - 1, next))) {
+      i = next - 1;
+      continue;
+    }
     const last = nameFrom(scan, words, next);
-    if (last < 0) continue;
+    // The stacked cue words were all read: the next cue to try is past them.
+    if (last < 0) {
+      i = next - 1;
+      continue;
+    }
     // A particle or initial left at the start belongs only if a name word follows it.
     claim(scan, { start: tokens[next]!.start, end: tokens[last]!.end, kind: 'person-name', foundBy: 'cue' });
     i = last;

@@ -8,7 +8,10 @@ import { claim, maskedText, type Scan } from './scan.ts';
 const CW = "(?:\\p{Lu}[\\p{Ll}\\p{M}]*(?:['’]\\p{Ll}+)?(?:[-‑]\\p{Lu}?[\\p{Ll}\\p{M}]+)*)";
 const SP = '[ \\t\\u00a0]+';
 const END = '(?![\\p{L}\\p{Nd}])';
-const START = '(?<![\\p{L}\\p{Nd}])';
+// Not inside a word, nor after a hyphen: a match starts where a word does, so a long hyphenated
+// chain is tried once rather than from each of its parts. After an apostrophe a word starts
+// ("l'Hôpital").
+const START = '(?<![\\p{L}\\p{Nd}\\-\u2011])';
 
 const ENGLISH_STREET =
   '(?:Road|Rd|Street|St|Lane|Ln|Avenue|Ave|Close|Court|Ct|Drive|Way|Place|Pl|Crescent|Cres|Terrace|Gardens|Grove|Square|Sq|Row|Mews|Hill|Park|Parade|Walk|Rise|View|Green|Wharf|Yard|Gate|Boulevard|Blvd)';

@@ -3,6 +3,7 @@
 import { createContext, useContext, type ReactNode } from 'react';
 import type { ConnectionCatalogue } from '../../connections/probe/connection-catalogue.ts';
 import type { PersonaStore } from '../../conversation/personas/store.ts';
+import type { LoadablePersonRecogniser } from '../../privacy/deidentify/recogniser.ts';
 import type { ChatStreamClient } from '../../conversation/stream/stream.ts';
 import type { EditionProfile } from '../../frame/edition.ts';
 import type { HostAdapter } from '../../frame/host.ts';
@@ -16,6 +17,8 @@ export interface Services {
   readonly connections: ConnectionCatalogue;
   /** The page's personas: the composer and the settings studio share this one. */
   readonly personas: PersonaStore;
+  /** Finds names no participant record holds; loaded after the first paint. */
+  readonly recogniser: LoadablePersonRecogniser;
 }
 
 const ServicesContext = createContext<Services | null>(null);

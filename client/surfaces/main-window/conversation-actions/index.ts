@@ -1,0 +1,1 @@
+export { ConversationActions } from './conversation-actions.tsx';

@@ -1,0 +1,1 @@
+export { ConversationFrame, PlainConversation, type FrameProps } from './conversation-frame.tsx';

@@ -1,0 +1,1 @@
+export { BrowseButton, CompactControls, NewConversationButton, SettingsButton, type ControlSize } from './header-controls.tsx';

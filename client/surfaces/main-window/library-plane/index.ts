@@ -1,0 +1,1 @@
+export { BoardRail, LibraryBoardPlane, LibraryPane } from './library-plane.tsx';

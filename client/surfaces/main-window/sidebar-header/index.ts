@@ -1,0 +1,1 @@
+export { SidebarHeader } from './sidebar-header.tsx';

@@ -1,0 +1,1 @@
+export { TabSwitch } from './tab-switch.tsx';

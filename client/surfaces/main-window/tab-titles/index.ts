@@ -1,0 +1,1 @@
+export { TabTitles } from './tab-titles.tsx';

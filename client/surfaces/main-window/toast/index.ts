@@ -1,0 +1,1 @@
+export { BoardToast } from './board-toast.tsx';
