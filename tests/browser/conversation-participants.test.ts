@@ -52,19 +52,24 @@ async function open(conversationId: string, scheme: 'light' | 'dark' = 'light'):
 }
 
 describe('who a new conversation is about', () => {
-  it('is asked when it starts with focus in it; Skip leaves the people as they were and puts focus in the composer', async () => {
+  it('is asked beside the composer without taking the typing from it; Skip and Escape leave the people as they were', async () => {
     const page = await open('chat-fresh');
     await startDialog(page).waitFor();
-    expect(await focusedLabel(page)).toBe('Name of the patient');
-    // Tab stays inside the dialog.
-    for (let i = 0; i < 6; i += 1) await page.keyboard.press('Tab');
-    expect(await startDialog(page).evaluate((dialog) => dialog.contains(document.activeElement))).toBe(true);
+    // The composer stays in reach: the first message can be typed at once.
+    await composer(page).click();
+    await page.keyboard.type('Hello');
+    expect(await composer(page).inputValue()).toBe('Hello');
     await startDialog(page).getByRole('button', { name: 'Skip' }).click();
     await startDialog(page).waitFor({ state: 'detached' });
     expect((await peopleOf(page, 'chat-fresh')).map((p) => p.canonicalName)).toEqual(['New synthetic patient', 'Dr. Vexom']);
     await expect.poll(() => focusedLabel(page)).toBe('Say something…');
-    expect(await startDialog(page).count()).toBe(0);
     expect(pageErrors(page)).toEqual([]);
+
+    const again = await open('chat-fresh');
+    await again.getByRole('textbox', { name: 'Name of the patient', exact: true }).click();
+    await again.keyboard.press('Escape');
+    await startDialog(again).waitFor({ state: 'detached' });
+    expect(await focusedLabel(again)).toBe('Say something…');
   });
 
   it('Save keeps the patient, warns of an everyday nickname, and the first request carries no name', async () => {

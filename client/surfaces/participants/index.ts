@@ -1,1 +1,1 @@
-export { ConversationPeople, type ConversationPeopleProps, type PeopleDialog } from './conversation-people/index.ts';
+export { ConversationPeople, PatientQuestion, type PatientQuestionProps, type ConversationPeopleProps, type PeopleDialog } from './conversation-people/index.ts';

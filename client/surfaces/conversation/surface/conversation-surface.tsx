@@ -37,7 +37,7 @@ import { pageTimers, prefersReducedMotion } from '../platform/motion.browser.ts'
 import { TailPill } from '../tail-pill/index.ts';
 import { Thread, type ThreadHandle } from '../thread/index.ts';
 import { TitleRow } from '../title-row/index.ts';
-import { ConversationPeople, type PeopleDialog } from '../../participants/index.ts';
+import { ConversationPeople, PatientQuestion, type PeopleDialog } from '../../participants/index.ts';
 import { SurfaceActionsProvider, type SurfaceActions } from './surface-context.tsx';
 import { readStoredConversationView, subscribeConversationView } from './view-preferences.browser.ts';
 import './conversation-surface.css';
@@ -627,11 +627,18 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
             </button>
           </div>
         ) : null}
+        <PatientQuestion
+          conversationId={conversationId}
+          participants={participants}
+          storeFor={storeFor}
+          hasTurns={objects.length > 0}
+          temporary={isTemporaryConversation(conversationId)}
+          focusComposer={() => composer.current?.focus()}
+          place={{ left: dockLeft, width: dockWidth, bottom: dockHeight + 26 }}
+        />
         <ConversationPeople
           conversationId={conversationId}
           participants={participants}
-          hasTurns={objects.length > 0}
-          temporary={isTemporaryConversation(conversationId)}
           dialog={peopleDialog}
           onDialog={setPeopleDialog}
           storeFor={storeFor}

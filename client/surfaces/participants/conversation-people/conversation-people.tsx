@@ -10,14 +10,13 @@ import { asksForPatient } from '../model/people.ts';
 import { savePeople, type SavePeopleDeps } from '../model/save-people.ts';
 import { PeopleEditor } from '../people-editor/index.ts';
 import { SendReview } from '../send-review/index.ts';
+import './conversation-people.css';
 
 export type PeopleDialog = 'none' | 'people' | 'review';
 
 export interface ConversationPeopleProps {
   conversationId: string;
   participants: readonly Participant[];
-  hasTurns: boolean;
-  temporary: boolean;
   dialog: PeopleDialog;
   onDialog(dialog: PeopleDialog): void;
   storeFor(workspaceId: string): SavePeopleDeps['store'];
@@ -28,15 +27,11 @@ export interface ConversationPeopleProps {
 
 const newParticipantId = () => `participant-${Date.now().toString(36)}-${crypto.randomUUID().slice(0, 8)}`;
 
-export function ConversationPeople(props: ConversationPeopleProps) {
-  const { conversationId, participants, dialog, onDialog, storeFor, draft } = props;
-  const { board, replies } = useWorkspaceSession();
-  // Asked once per conversation while the page lives: a skip is an answer.
-  const [asked, setAsked] = useState<ReadonlySet<string>>(() => new Set());
-  const asking = dialog === 'none' && !asked.has(conversationId) && asksForPatient(participants, props.hasTurns, props.temporary);
-  const markAsked = () => setAsked((current) => new Set(current).add(conversationId));
+type SaverProps = Pick<ConversationPeopleProps, 'conversationId' | 'participants' | 'storeFor'>;
 
-  const save = useCallback(
+function usePeopleSaver({ conversationId, participants, storeFor }: SaverProps) {
+  const { board } = useWorkspaceSession();
+  return useCallback(
     (after: readonly Participant[]) =>
       savePeople(
         {
@@ -51,6 +46,50 @@ export function ConversationPeople(props: ConversationPeopleProps) {
       ),
     [board, storeFor, conversationId, participants],
   );
+}
+
+export type PatientQuestionProps = SaverProps &
+  Pick<ConversationPeopleProps, 'focusComposer'> & {
+    hasTurns: boolean;
+    temporary: boolean;
+    /** Where it stands: over the empty thread, just above the composer, moving nothing. */
+    place: { left: number; width: number; bottom: number };
+  };
+
+/** Asked once per conversation while the page lives: a skip is an answer, and so is a first message. */
+export function PatientQuestion(props: PatientQuestionProps) {
+  const { conversationId, participants } = props;
+  const save = usePeopleSaver(props);
+  const [asked, setAsked] = useState<ReadonlySet<string>>(() => new Set());
+  if (asked.has(conversationId) || !asksForPatient(participants, props.hasTurns, props.temporary)) return null;
+  const markAsked = () => setAsked((current) => new Set(current).add(conversationId));
+  const { left, width, bottom } = props.place;
+  return (
+    <div className="patient-question" style={{ left: `${left}px`, width: `${width}px`, bottom: `${bottom}px` }}>
+      <PeopleEditor
+        key={`start-${conversationId}`}
+        mode="start"
+        workspaceId={conversationId}
+        participants={participants}
+        newId={newParticipantId}
+        onClose={() => {
+          markAsked();
+          props.focusComposer();
+        }}
+        onSave={(after) => {
+          save(after);
+          markAsked();
+          props.focusComposer();
+        }}
+      />
+    </div>
+  );
+}
+
+export function ConversationPeople(props: ConversationPeopleProps) {
+  const { conversationId, participants, dialog, onDialog, draft } = props;
+  const { replies } = useWorkspaceSession();
+  const save = usePeopleSaver(props);
 
   const text = draft?.text ?? '';
   const attachments = draft?.attachments;
@@ -63,23 +102,6 @@ export function ConversationPeople(props: ConversationPeopleProps) {
   // The review assembles again whenever the people change (a person added from it).
   const version = useMemo(() => participants, [participants]);
 
-  if (asking) {
-    return (
-      <PeopleEditor
-        key={`start-${conversationId}`}
-        mode="start"
-        workspaceId={conversationId}
-        participants={participants}
-        newId={newParticipantId}
-        fallbackFocus={props.focusComposer}
-        onClose={markAsked}
-        onSave={(after) => {
-          save(after);
-          markAsked();
-        }}
-      />
-    );
-  }
   if (dialog === 'people') {
     return (
       <PeopleEditor

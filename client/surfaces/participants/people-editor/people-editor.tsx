@@ -45,47 +45,70 @@ export function PeopleEditor({ mode, workspaceId, participants, newId, onSave, o
   };
   const title = mode === 'start' ? peopleTexts.startTitle : peopleTexts.editTitle;
 
-  return (
-    <ModalDialog label={title} onClose={onClose} fallbackFocus={fallbackFocus} className="people-editor">
-      <form
-        className="modal-dialog__body"
-        aria-labelledby={titleId}
-        noValidate
-        onSubmit={(event) => {
+  const form = (
+    <form
+      className="modal-dialog__body"
+      aria-labelledby={titleId}
+      noValidate
+      onSubmit={(event) => {
+        event.preventDefault();
+        save();
+      }}
+    >
+      <h2 id={titleId} className="modal-dialog__title">{title}</h2>
+      <p className="modal-dialog__lead">{peopleTexts.startLead}</p>
+      {shown.map((row, index) => (
+        <PersonFields
+          key={row.id}
+          row={row}
+          first={index === 0}
+          notes={[
+            ...(tried ? check.errors.map((note) => ({ ...note, tone: 'error' as const })) : []),
+            ...check.warnings.map((note) => ({ ...note, tone: 'warning' as const })),
+          ].filter((note) => note.rowId === row.id)}
+          onChange={(patch) => update(row.id, patch)}
+          onRemove={mode === 'edit' && row.role !== 'patient' ? () => setRows((current) => current.filter((other) => other.id !== row.id)) : null}
+        />
+      ))}
+      {mode === 'edit' ? (
+        <div>
+          <PillButton
+            size="small"
+            onClick={() => setRows((current) => [...current, { id: newId(), role: 'care-team', canonicalName: '', nickname: '', safeIdentifier: '' }])}
+          >
+            {peopleTexts.addPerson}
+          </PillButton>
+        </div>
+      ) : null}
+      <div className="modal-dialog__actions">
+        <PillButton onClick={onClose}>{mode === 'start' ? peopleTexts.skip : peopleTexts.cancel}</PillButton>
+        <PillButton type="submit" tone="accent">{peopleTexts.save}</PillButton>
+      </div>
+    </form>
+  );
+
+  // The question a new conversation asks stands beside the composer and takes no focus: typing
+  // the first message is an answer too (a conversation with turns is not asked again).
+  if (mode === 'start') {
+    return (
+      <div
+        role="dialog"
+        aria-label={title}
+        className="people-start"
+        onKeyDown={(event) => {
+          if (event.key !== 'Escape') return;
           event.preventDefault();
-          save();
+          event.stopPropagation();
+          onClose();
         }}
       >
-        <h2 id={titleId} className="modal-dialog__title">{title}</h2>
-        <p className="modal-dialog__lead">{peopleTexts.startLead}</p>
-        {shown.map((row, index) => (
-          <PersonFields
-            key={row.id}
-            row={row}
-            first={index === 0}
-            notes={[
-              ...(tried ? check.errors.map((note) => ({ ...note, tone: 'error' as const })) : []),
-              ...check.warnings.map((note) => ({ ...note, tone: 'warning' as const })),
-            ].filter((note) => note.rowId === row.id)}
-            onChange={(patch) => update(row.id, patch)}
-            onRemove={mode === 'edit' && row.role !== 'patient' ? () => setRows((current) => current.filter((other) => other.id !== row.id)) : null}
-          />
-        ))}
-        {mode === 'edit' ? (
-          <div>
-            <PillButton
-              size="small"
-              onClick={() => setRows((current) => [...current, { id: newId(), role: 'care-team', canonicalName: '', nickname: '', safeIdentifier: '' }])}
-            >
-              {peopleTexts.addPerson}
-            </PillButton>
-          </div>
-        ) : null}
-        <div className="modal-dialog__actions">
-          <PillButton onClick={onClose}>{mode === 'start' ? peopleTexts.skip : peopleTexts.cancel}</PillButton>
-          <PillButton type="submit" tone="accent">{peopleTexts.save}</PillButton>
-        </div>
-      </form>
+        {form}
+      </div>
+    );
+  }
+  return (
+    <ModalDialog label={title} onClose={onClose} fallbackFocus={fallbackFocus} className="people-editor">
+      {form}
     </ModalDialog>
   );
 }
