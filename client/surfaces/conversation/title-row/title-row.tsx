@@ -12,9 +12,11 @@ export interface TitleRowProps {
   platform: ModifierPlatform;
   onTitle(): void;
   onAction(id: ConversationActionId): void;
+  /** Whether the main window is around the surface: its actions (deck, tabs, sheets) are offered then. */
+  inWindow?: boolean;
 }
 
-export function TitleRow({ name, frameWidth, compactControls, platform, onTitle, onAction }: TitleRowProps) {
+export function TitleRow({ name, frameWidth, compactControls, platform, onTitle, onAction, inWindow = false }: TitleRowProps) {
   const [open, setOpen] = useState(false);
   const [hovered, setHovered] = useState<string | null>(null);
   const pill = useRef<HTMLButtonElement>(null);
@@ -73,7 +75,7 @@ export function TitleRow({ name, frameWidth, compactControls, platform, onTitle,
               }
             }}
           >
-            {conversationActions.map((action) => {
+            {conversationActions.filter((action) => inWindow || !action.window).map((action) => {
               const label = actionLabel(action, platform);
               return (
                 <button
