@@ -149,6 +149,24 @@ describe('the main window', () => {
     expect(await activeCard(page).textContent()).toBe('IncognitoNot saved');
   });
 
+  it('the Tools of the conversation reach the window: the deck, the Library tab and the settings sheet', async () => {
+    const page = await open();
+    const tools = page.getByRole('button', { name: 'Tools' }).first();
+    await tools.click();
+    const menu = page.getByRole('menu', { name: 'Tools' });
+    expect(await menu.getByRole('menuitem').allTextContents()).toEqual([
+      'Search (Ctrl+F)', 'Chats', 'Library', 'New chat', 'Copy chat', 'Details (Ctrl+I)', 'Settings (Ctrl+,)', 'Export',
+    ]);
+    await menu.getByRole('menuitem', { name: 'Chats' }).click();
+    await deck(page).waitFor();
+    await page.keyboard.press('Escape');
+    await expect.poll(() => mainWindow(page).getAttribute('data-deck')).toBe('closed');
+    await tools.click();
+    await menu.getByRole('menuitem', { name: 'Settings (Ctrl+,)' }).click();
+    await page.getByRole('dialog', { name: 'Settings' }).waitFor();
+    await page.close();
+  });
+
   it('tucking slides the list away, moves the frame after it, and is remembered at the next start', async () => {
     const page = await open();
     await page.getByRole('button', { name: 'Tuck the conversation list away' }).click();

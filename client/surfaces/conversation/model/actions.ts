@@ -1,19 +1,25 @@
 // The conversation's actions as records: label, shortcut, whether they may run. The Tools menu,
 // the keyboard and tests read the same list.
 
-export type ConversationActionId = 'search' | 'new-chat' | 'copy-chat' | 'export';
+export type ConversationActionId = 'search' | 'chats' | 'library' | 'new-chat' | 'copy-chat' | 'details' | 'settings' | 'export';
 
 export interface ConversationAction {
   id: ConversationActionId;
   label: string;
   /** The key with the platform's modifier, for example "F". */
   key: string | null;
+  /** Needs the main window around the surface (the deck, the tabs, the sheets). */
+  window?: true;
 }
 
 export const conversationActions: readonly ConversationAction[] = Object.freeze([
   { id: 'search', label: 'Search', key: 'F' },
+  { id: 'chats', label: 'Chats', key: null, window: true },
+  { id: 'library', label: 'Library', key: null, window: true },
   { id: 'new-chat', label: 'New chat', key: null },
   { id: 'copy-chat', label: 'Copy chat', key: null },
+  { id: 'details', label: 'Details', key: 'I', window: true },
+  { id: 'settings', label: 'Settings', key: ',', window: true },
   { id: 'export', label: 'Export', key: null },
 ]);
 
@@ -40,7 +46,11 @@ export interface KeyPress {
 export function actionForKey(press: KeyPress, platform: ModifierPlatform): ConversationActionId | null {
   const modifier = platform === 'mac' ? press.metaKey : press.ctrlKey;
   if (!modifier || press.altKey || press.shiftKey) return null;
-  for (const action of conversationActions) if (action.key && press.key.toLowerCase() === action.key.toLowerCase()) return action.id;
+  // Only the surface's own keys: the window binds its own (settings, details).
+  for (const action of conversationActions) {
+    if (action.window || !action.key) continue;
+    if (press.key.toLowerCase() === action.key.toLowerCase()) return action.id;
+  }
   return null;
 }
 

@@ -38,6 +38,7 @@ import { TailPill } from '../tail-pill/index.ts';
 import { Thread, type ThreadHandle } from '../thread/index.ts';
 import { TitleRow } from '../title-row/index.ts';
 import { ConversationPeople, PatientQuestion, type PeopleDialog } from '../../participants/index.ts';
+import { useWindowCommands } from '../../main-window/navigation-context.tsx';
 import { SurfaceActionsProvider, type SurfaceActions } from './surface-context.tsx';
 import { readStoredConversationView, subscribeConversationView } from './view-preferences.browser.ts';
 import './conversation-surface.css';
@@ -431,6 +432,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
     [replies, drafts],
   );
 
+  const windowCommands = useWindowCommands();
   const runAction = useCallback(
     (id: ConversationActionId) => {
       const now = Date.now();
@@ -440,7 +442,24 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
         case 'search':
           openSearch();
           return;
+        case 'chats':
+          windowCommands?.openDeck();
+          return;
+        case 'library':
+          windowCommands?.selectTab('library');
+          return;
+        case 'details':
+          windowCommands?.toggleChart();
+          return;
+        case 'settings':
+          windowCommands?.toggleSettings();
+          return;
         case 'new-chat': {
+          // Through the window when there is one: its creation waits for a send or a switch.
+          if (windowCommands) {
+            windowCommands.createConversation();
+            return;
+          }
           const created = board.createConversation();
           board.setActiveWorkspace(created.id);
           return;
@@ -458,7 +477,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
           return;
       }
     },
-    [board, conversationId, openSearch],
+    [board, conversationId, openSearch, windowCommands],
   );
 
   // Ctrl+F (⌘F on macOS) opens find-in-chat; pressed again it puts the focus back in the query.
@@ -536,7 +555,16 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
         data-temporary={isTemporaryConversation(conversationId) ? 'true' : undefined}
         style={style}
       >
-        <TitleRow name={workspace?.name ?? ''} frameWidth={frame.width} compactControls={compactControls} platform={platform} onTitle={onTitle} onAction={runAction} onPeople={() => setPeopleDialog('people')} />
+        <TitleRow
+          name={workspace?.name ?? ''}
+          frameWidth={frame.width}
+          compactControls={compactControls}
+          platform={platform}
+          onTitle={onTitle}
+          onAction={runAction}
+          inWindow={windowCommands !== null}
+          onPeople={() => setPeopleDialog('people')}
+        />
         {objects.length === 0 ? <p className="conversation-surface__disclosure">{AI_DISCLOSURE}</p> : null}
         <Thread
           key={conversationId}

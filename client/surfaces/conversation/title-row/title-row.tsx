@@ -12,11 +12,13 @@ export interface TitleRowProps {
   platform: ModifierPlatform;
   onTitle(): void;
   onAction(id: ConversationActionId): void;
+  /** Whether the main window is around the surface: its actions (deck, tabs, sheets) are offered then. */
+  inWindow?: boolean;
   /** Opens the people of the conversation. */
   onPeople?(): void;
 }
 
-export function TitleRow({ name, frameWidth, compactControls, platform, onTitle, onAction, onPeople }: TitleRowProps) {
+export function TitleRow({ name, frameWidth, compactControls, platform, onTitle, onAction, inWindow = false, onPeople }: TitleRowProps) {
   const [open, setOpen] = useState(false);
   const [hovered, setHovered] = useState<string | null>(null);
   const pill = useRef<HTMLButtonElement>(null);
@@ -80,7 +82,7 @@ export function TitleRow({ name, frameWidth, compactControls, platform, onTitle,
               }
             }}
           >
-            {conversationActions.map((action) => {
+            {conversationActions.filter((action) => inWindow || !action.window).map((action) => {
               const label = actionLabel(action, platform);
               return (
                 <button
