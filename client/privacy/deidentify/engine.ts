@@ -4,7 +4,7 @@
 import { redactsNicknames, type EditionProfile } from '../../frame/edition.ts';
 import { detectIdentifying } from './detect.ts';
 import { createDetectionMemo, recall } from './memo.ts';
-import { buildNameIndex, participantOfOriginal, type NameIndex } from './names.ts';
+import { NAME_EDGE, buildNameIndex, escapeForPattern, nameIsOrdinaryWord, participantOfOriginal, type NameIndex } from './names.ts';
 import { replaceParticipant, replaceThroughMemory, resetCounters, startRun, type RedactionRun } from './run.ts';
 import type { Detection } from './scan.ts';
 import type {
@@ -104,7 +104,34 @@ export function deidentifyAll<M extends RedactableMessage>(messages: readonly M[
   const run = begin(engine, []);
   const unregisteredPeople: UnregisteredPerson[] = [];
   const rewritten = messages.map((message, index) => ({ ...message, content: rewrite(engine, run, message.content, unregisteredPeople, index) }));
+  sweepKnownPeople(engine, run, rewritten, unregisteredPeople);
   return { messages: rewritten, redactions: run.list, unregisteredPeople };
+}
+
+/**
+ * A person a cue word announced once ("her husband Emeka") is the same person where the request
+ * names them again without it, in that message or another: the whole name, and each of its words
+ * that is plainly a name, take the placeholder the first finding gave.
+ */
+function sweepKnownPeople(engine: Engine, run: RedactionRun, messages: RedactableMessage[], people: readonly UnregisteredPerson[]): void {
+  if (people.length === 0) return;
+  const forms = new Set<string>();
+  for (const person of people) {
+    forms.add(person.original);
+    const words = person.original.split(/\s+/u);
+    if (words.length < 2) continue;
+    for (const word of words) {
+      if (word.length >= 3 && /^\p{Lu}/u.test(word) && !nameIsOrdinaryWord(word)) forms.add(word);
+    }
+  }
+  const ordered = [...forms].sort((a, b) => b.length - a.length);
+  const pattern = new RegExp(`(?<!${NAME_EDGE})(?:${ordered.map(escapeForPattern).join('|')})(?!${NAME_EDGE})`, 'gu');
+  messages.forEach((message, index) => {
+    const kept = keptInClear(engine, index);
+    message.content = message.content.replace(pattern, (found) =>
+      kept?.has(found.toLowerCase()) ? found : replaceThroughMemory(run, 'person-name', found),
+    );
+  });
 }
 
 /** What the caller brings besides the profile and participants: the recogniser, the memo and what stays in clear. */

@@ -33,14 +33,14 @@ export interface NameIndex {
   byWord: Map<string, number[]>;
 }
 
-function escapeForPattern(literal: string): string {
+export function escapeForPattern(literal: string): string {
   return literal.replace(/[\\^$.*+?()[\]{}|/]/gu, '\\$&');
 }
 
 // A name is found wherever no letter, combining mark, digit or underscore of any script stands
 // directly against it. Bounding names by ASCII word characters alone would never find "Zoë" or
 // "Ólafur" next to a space, and such a name would leave the device in clear.
-const NAME_EDGE = '[\\p{L}\\p{M}\\p{Nd}_]';
+export const NAME_EDGE = '[\\p{L}\\p{M}\\p{Nd}_]';
 
 const NAME_WORD = /[\p{L}\p{M}\p{Nd}]+(?:['\u2019\u2010\u2011-][\p{L}\p{M}\p{Nd}]+)*/gu;
 

@@ -87,3 +87,20 @@ describe('long texts of one repeated piece', () => {
     expect(deidentifyText(text, { participants: [{ canonicalName: 'Aa Bb' }], redactNicknames: true, memo: null }).text).toBe(text);
   });
 });
+
+describe('a person found once', () => {
+  it('is replaced wherever the request names them again, with or without the cue word', () => {
+    const result = deidentifyAll(
+      [{ content: 'She came with her husband Emeka Obi.' }, { content: 'Emeka says she sleeps badly; Mr Obi agrees. Emeka will call.' }],
+      none,
+    );
+    const sent = result.messages.map((m) => m.content).join('\n');
+    expect(sent).not.toMatch(/Emeka|Obi/);
+    expect(result.messages[0]!.content).toBe('She came with her husband [PERSON_1].');
+  });
+
+  it('leaves the ordinary words of a found name alone where they are words', () => {
+    const result = deidentifyAll([{ content: 'Her son Will Rivers visited.' }, { content: 'She will call tomorrow; Rivers rang.' }], none);
+    expect(result.messages[1]!.content).toBe('She will call tomorrow; [PERSON_2] rang.');
+  });
+});
