@@ -132,3 +132,5 @@ export function mount(options: MountOptions = {}) {
     },
   };
 }
+
+export { writeStoredConversationView as writeConversationView } from '../../client/surfaces/conversation/surface/view-preferences.browser.ts';
