@@ -3,7 +3,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import { defineConfig } from 'vite';
 
 const repo = fileURLToPath(new URL('../..', import.meta.url));
-const entries = ['streaming', 'long-conversation', 'stream-saves'];
+const entries = ['streaming', 'long-conversation', 'stream-saves', 'start-workspace'];
 
 export default defineConfig({
   root: repo,

@@ -21,7 +21,12 @@ caches the other left, alternating between the programs after one warm-up start.
   memory (every way): resident and proportional set size of the program and every process it
     started (web, network processes, their sandbox helpers), 2 s after the load.
 
-usage: measure.py <build dir> [runs] [direct|again|driver]   (needs DISPLAY)
+  workspace: a start on a stored workspace. The first start in a fresh home runs the seeding script
+    named by HALVERA_START_SEED (it writes the workspace into the page's database), a second start
+    settles it, and the third is timed; start -> shown is the frame after the one in which the
+    expression HALVERA_START_SHOWN first held (the conversation is drawn).
+
+usage: measure.py <build dir> [runs] [direct|again|driver|workspace]   (needs DISPLAY)
 """
 
 import json
@@ -155,13 +160,63 @@ def timed_start(binary, probe, home, env, settle=2):
         time.sleep(settle)
         rss, pss = memory_kib(program.pid)
         at = timing["origin"] - started
+        shown = timing.get("shown")
         return {"asked_ms": timing["asked"] - started, "navigation_ms": at,
                 "loaded_ms": at + timing["loaded"], "painted_ms": at + timing["painted"],
-                "fcp_ms": None if timing["fcp"] is None else at + timing["fcp"], "rss_kib": rss, "pss_kib": pss}
+                "fcp_ms": None if timing["fcp"] is None else at + timing["fcp"],
+                "shown_ms": None if shown is None else at + shown, "rss_kib": rss, "pss_kib": pss}
     finally:
         if program:
             stop_group(program)
         stop_group(bus)
+
+
+def probe_run(binary, probe, home, env, extra, settle=0):
+    """One start with the probe and extra variables; its report, `settle` seconds after it came."""
+    env = dict(env)
+    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env=env,
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, start_new_session=True)
+    program = None
+    try:
+        env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+        report = f"{home}/probe.json"
+        if os.path.exists(report):
+            os.remove(report)
+        env.update(extra, LD_PRELOAD=probe, HALVERA_START_PROBE_OUT=report)
+        program = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   start_new_session=True)
+        for _ in range(3000):
+            if os.path.exists(report) and open(report).read().endswith("\n"):
+                break
+            if program.poll() is not None:
+                raise RuntimeError(f"{binary} ended with status {program.returncode} before its page reported")
+            time.sleep(0.02)
+        else:
+            raise RuntimeError(f"{binary} did not report within 60 s")
+        result = json.load(open(report))
+        if "error" in result:
+            raise RuntimeError(f"{binary}: the probe failed: {result['error']}")
+        time.sleep(settle)
+        return result
+    finally:
+        if program:
+            stop_group(program)
+        stop_group(bus)
+
+
+def workspace_start(binary, probe, seed, shown):
+    """A start on a stored workspace: seeded by one start, settled by another (the client brings its
+    sample conversations back and saves), then timed to the frame that shows the conversation."""
+    home, env = fresh_home()
+    try:
+        seeded = probe_run(binary, probe, home, env, {"HALVERA_START_PROBE_SEED": seed}, settle=1)["seeded"]
+        probe_run(binary, probe, home, env, {"HALVERA_START_PROBE_SHOWN": shown}, settle=3)
+        env = dict(env, HALVERA_START_PROBE_SHOWN=shown)
+        sample = timed_start(binary, probe, home, env)
+        sample["seeded"] = seeded
+        return sample
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
 
 
 def direct_start(binary, probe):
@@ -227,7 +282,9 @@ def main():
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 7
     mode = sys.argv[3] if len(sys.argv) > 3 else "direct"
     probe = f"{build}/bench/libhalvera-start-probe.so"
-    start = {"direct": lambda binary: direct_start(binary, probe),
+    seed, shown = os.environ.get("HALVERA_START_SEED"), os.environ.get("HALVERA_START_SHOWN", "true")
+    start = {"workspace": lambda binary: workspace_start(binary, probe, seed, shown),
+             "direct": lambda binary: direct_start(binary, probe),
              "again": lambda binary: again_start(binary, probe), "driver": driver_start}[mode]
     programs = {"halvera-one": f"{build}/host/halvera-one", "baseline": f"{build}/bench/halvera-start-baseline"}
     results = {name: [] for name in programs}
@@ -245,6 +302,9 @@ def main():
             "loaded_ms_min": min(s["loaded_ms"] for s in samples),
             "painted_ms_median": median_of(samples, "painted_ms"),
             "fcp_ms_median": median_of(samples, "fcp_ms"),
+            "shown_ms_median": median_of(samples, "shown_ms"),
+            "shown_ms": [None if s.get("shown_ms") is None else round(s["shown_ms"]) for s in samples],
+            "seeded": [s.get("seeded") for s in samples],
             "rss_mib_median": median_of(samples, "rss_kib") / 1024,
             "pss_mib_median": median_of(samples, "pss_kib") / 1024,
             "loaded_ms": [round(s["loaded_ms"]) for s in samples],

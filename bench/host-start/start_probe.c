@@ -6,8 +6,12 @@
 //   {"asked": <when load_uri was called, ms since the epoch>,
 //    "origin": <performance.timeOrigin, ms since the epoch>, "loaded": <loadEventEnd>,
 //    "painted": <time of the second animation frame after load>, "fcp": <first-contentful-paint
-//    or null>}   (all but origin in ms from origin)
-// Nothing else about the program changes; without the variable the library does nothing.
+//    or null>, "shown": <the first frame drawn after HALVERA_START_PROBE_SHOWN (a script
+//    expression) became true, or null without it>}   (all but origin in ms from origin)
+// With HALVERA_START_PROBE_SEED naming a file, it instead runs that file once the page has loaded,
+// as the body of an async function (a seeding script that writes the stored workspace), and
+// writes {"asked": ..., "seeded": <what the script returned>}.
+// Nothing else about the program changes; without the variables the library does nothing.
 
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -16,16 +20,28 @@
 
 #include <webkit/webkit.h>
 
+// The page's strict policy allows no eval, so the condition (HALVERA_START_PROBE_SHOWN, a script
+// expression checked in every frame) is written into the script's text; the time taken is that of
+// the frame after the one in which it held, i.e. the page has been drawn with it.
 static const char timing_script[] =
     "while (document.readyState !== 'complete' ||"
     "       performance.getEntriesByType('navigation')[0].loadEventEnd === 0)"
     "  await new Promise(r => setTimeout(r, 5));"
     "await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));"
     "const painted = performance.now();"
+    "const test = () => (%s);"
+    "let seen = null;"
+    "for (let i = 0; i < 3000 && !test(); i += 1) await new Promise(r => requestAnimationFrame(r));"
+    "if (test()) seen = await new Promise(r => requestAnimationFrame(() => r(performance.now())));"
     "const nav = performance.getEntriesByType('navigation')[0];"
     "const fcp = performance.getEntriesByName('first-contentful-paint')[0];"
     "return JSON.stringify({ origin: performance.timeOrigin, loaded: nav.loadEventEnd, painted,"
-    "                        fcp: fcp ? fcp.startTime : null });";
+    "                        fcp: fcp ? fcp.startTime : null, shown: %s });";
+
+// Runs the seeding file, written in as the body of an async function, once the page has loaded.
+static const char seed_script[] = "while (document.readyState !== 'complete') await new Promise(r => setTimeout(r, 5));"
+                                  "const run = async () => {\n%s\n};"
+                                  "return JSON.stringify({ seeded: await run() });";
 
 // When the program asked for its page (ms since the epoch): what comes before it is the
 // program's own start-up, what comes after it WebKit's.
@@ -69,7 +85,28 @@ static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer
     if (event != WEBKIT_LOAD_FINISHED) return;
     g_signal_handler_disconnect(view, load_changed_handler);
     load_changed_handler = 0;
-    webkit_web_view_call_async_javascript_function(view, timing_script, -1, NULL, NULL, NULL, NULL, on_timing, NULL);
+    const char* seed_path = getenv("HALVERA_START_PROBE_SEED");
+    char* script = NULL;
+    if (seed_path) {
+        char* body = NULL;
+        GError* error = NULL;
+        if (!g_file_get_contents(seed_path, &body, NULL, &error)) {
+            char* reason = g_strescape(error->message, NULL);
+            char* line = g_strdup_printf("{\"error\": \"%s\"}", reason);
+            write_line(line);
+            g_free(line);
+            g_free(reason);
+            g_clear_error(&error);
+            return;
+        }
+        script = g_strdup_printf(seed_script, body);
+        g_free(body);
+    } else {
+        const char* shown = getenv("HALVERA_START_PROBE_SHOWN");
+        script = shown ? g_strdup_printf(timing_script, shown, "seen") : g_strdup_printf(timing_script, "true", "null");
+    }
+    webkit_web_view_call_async_javascript_function(view, script, -1, NULL, NULL, NULL, NULL, on_timing, NULL);
+    g_free(script);
 }
 
 void webkit_web_view_load_uri(WebKitWebView* view, const gchar* uri) {
