@@ -403,7 +403,8 @@ export function createReplyController(deps: ReplyControllerDeps): ReplyControlle
     if (anyRunning()) return 'reply-active';
     openConversation(conversationId);
     const item = findItem(conversationId, turnId);
-    if (!item || item.authorRole !== 'assistant' || !speaks(item)) return 'not-found';
+    // A turn that is its own parent was written by the client, not asked of the model.
+    if (!item || item.authorRole !== 'assistant' || !speaks(item) || item.parentTurnId === (item.turnId ?? item.id)) return 'not-found';
     const status = item.generation?.status;
     if (status === 'pending' || status === 'streaming') return 'not-found';
     return answerAgain(conversationId, item, false);

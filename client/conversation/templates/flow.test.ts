@@ -3,7 +3,10 @@
 import { describe, expect, it } from 'vitest';
 import type { QuestionSetInquiry } from '../../model/inquiry.ts';
 import type { VerevuruzItem } from '../../model/workspace.ts';
+import { assistantTurnId, inquiryAnswerTurnId, isLocalAssistantTurnId, localAssistantTurnId } from '../../model/ids.ts';
+import { offersRegenerate } from '../reply/failures.ts';
 import { CHAT, T0, createHarness, exchange, type Harness } from '../reply/harness.test-support.ts';
+import { projectTurnItem } from '../turns/projection.ts';
 import { createSavedSkillCache } from './skill-cache.ts';
 
 const offerInquiry = (item: VerevuruzItem): QuestionSetInquiry => {
@@ -52,6 +55,17 @@ describe('making a conversation into a template', () => {
     await h.replies.sendMessage(CHAT, 'And one more thing.');
     const next = h.items().at(-2)!;
     expect([next.content, next.parentTurnId]).toEqual(['And one more thing.', before.turnId]);
+  });
+
+  it('offers no "Regenerate": no request made the offer, and regenerating it changes nothing', async () => {
+    const h = await createHarness();
+    const { before, item } = await conversationWithOneExchange(h);
+    expect(projectTurnItem(item).map(offersRegenerate)).toEqual([false]);
+    expect(projectTurnItem(before).map(offersRegenerate)).toEqual([true]);
+    expect(await h.replies.regenerateReply(CHAT, item.id)).toBe('not-found');
+    expect([h.item(item.id).blocks, h.chat.requests.length]).toEqual([item.blocks, 1]);
+    const ids = [localAssistantTurnId(T0, () => 0.99), 'turn-local-abc-0', assistantTurnId(T0), inquiryAnswerTurnId(T0), 'turn-on-lost-board'];
+    expect(ids.map(isLocalAssistantTurnId)).toEqual([true, false, false, false, false]);
   });
 
   it('answering the set saves the skill in the store and the cache, then asks for a reply as any answer does', async () => {
