@@ -50,11 +50,21 @@ function rawAll(page: Page, store: string): Promise<Record<string, unknown>[]> {
   );
 }
 
-async function makeIntoTemplateFromDeck(page: Page) {
+async function makeIntoTemplateFromDeck(page: Page, screenshot?: string) {
   await page.getByRole('button', { name: 'Browse all conversations full screen' }).click();
   const actions = page.getByRole('group', { name: 'Actions for this conversation' });
+  expect(await actions.getByRole('button').evaluateAll((buttons) => buttons.map((button) => button.getAttribute('aria-label')))).toEqual([
+    'Export chat',
+    'Make into template',
+    'Delete chat',
+  ]);
   const action = actions.getByRole('button', { name: 'Make into template' });
   expect(await action.getAttribute('title')).toBe('Turn what happened here into a skill you can run again');
+  if (screenshot) {
+    await action.hover();
+    await page.waitForTimeout(700);
+    await page.screenshot({ path: join(screens, screenshot) });
+  }
   await action.click();
   await expect.poll(() => page.locator('.main-window').getAttribute('data-deck')).toBe('closed');
   const card = page.getByRole('group', { name: OFFER_TITLE });
@@ -65,7 +75,7 @@ async function makeIntoTemplateFromDeck(page: Page) {
 describe('Make into template', () => {
   it('the deck action writes the offer into the thread; answering it stores the skill in the database', async () => {
     const page = await open();
-    const card = await makeIntoTemplateFromDeck(page);
+    const card = await makeIntoTemplateFromDeck(page, 'deck-actions.png');
     expect(await page.getByRole('article', { name: 'Halvera One message' }).last().textContent()).toContain(
       `Let's turn "Sleep check-in" into something you can run again.`,
     );
