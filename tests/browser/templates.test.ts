@@ -110,7 +110,10 @@ describe('Make into template', () => {
 
   it('"Not now" puts the offer down and stores nothing', async () => {
     const page = await open();
+    await page.emulateMedia({ colorScheme: 'dark' });
     const card = await makeIntoTemplateFromDeck(page);
+    await page.waitForTimeout(400);
+    await page.screenshot({ path: join(screens, 'offer-dark.png') });
     await card.getByRole('button', { name: 'Put this question down' }).click();
     await page.getByRole('group', { name: `Put down: ${OFFER_TITLE}` }).first().waitFor();
     expect(await rawAll(page, 'skills')).toEqual([]);
