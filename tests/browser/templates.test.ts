@@ -61,6 +61,12 @@ async function makeIntoTemplateFromDeck(page: Page, screenshot?: string) {
   const action = actions.getByRole('button', { name: 'Make into template' });
   expect(await action.getAttribute('title')).toBe('Turn what happened here into a skill you can run again');
   if (screenshot) {
+    // Reached from the keyboard, the action shows its focus ring.
+    await actions.getByRole('button', { name: 'Export chat' }).focus();
+    await page.keyboard.press('Tab');
+    expect(await action.evaluate((button) => button.matches(':focus-visible') && getComputedStyle(button).boxShadow)).toMatch(/ inset$/);
+    await page.waitForTimeout(300);
+    await page.screenshot({ path: join(screens, screenshot.replace(/\.png$/, '-focus.png')) });
     await action.hover();
     await page.waitForTimeout(700);
     await page.screenshot({ path: join(screens, screenshot) });
@@ -111,7 +117,7 @@ describe('Make into template', () => {
   it('"Not now" puts the offer down and stores nothing', async () => {
     const page = await open();
     await page.emulateMedia({ colorScheme: 'dark' });
-    const card = await makeIntoTemplateFromDeck(page);
+    const card = await makeIntoTemplateFromDeck(page, 'deck-actions-dark.png');
     await page.waitForTimeout(400);
     await page.screenshot({ path: join(screens, 'offer-dark.png') });
     await card.getByRole('button', { name: 'Put this question down' }).click();

@@ -1,11 +1,11 @@
 // The offer written into a conversation and answered through the reply controller, over the real
-// board, memory store and reply parser (the chat stream is the harness's fake).
+// board, memory store and reply parser (the chat stream is the harness's fake chat stream).
 import { describe, expect, it } from 'vitest';
 import type { QuestionSetInquiry } from '../../model/inquiry.ts';
 import type { VerevuruzItem } from '../../model/workspace.ts';
 import { assistantTurnId, inquiryAnswerTurnId, isLocalAssistantTurnId, localAssistantTurnId } from '../../model/ids.ts';
 import { offersRegenerate } from '../reply/failures.ts';
-import { CHAT, T0, createHarness, exchange, type Harness } from '../reply/harness.test-support.ts';
+import { CHAT, T0, createHarness, exchange, replyItems, type FakeReply, type Harness } from '../reply/harness.test-support.ts';
 import { projectTurnItem } from '../turns/projection.ts';
 import { createSavedSkillCache } from './skill-cache.ts';
 
@@ -95,6 +95,44 @@ describe('making a conversation into a template', () => {
     const request = await h.chat.nextRequest();
     expect(request.request.messages.at(-1)?.content).toMatch(/\[answers\]\n- Should "Replay the same steps every time" stay fixed, .* — Ask each time/);
     expect(await h.auditActions()).toContain('inquiry-answered');
+  });
+
+  it('the reply to the answer, and each message after it, still sees the conversation before the offer', async () => {
+    const h = await createHarness();
+    await exchange(h, 'The patient slept four hours.', 'Short sleep, most nights this week.');
+    await exchange(h, 'What should the brief cover?', 'A first draft of the brief.');
+    // Regenerating leaves the first draft superseded behind the reply that took its place.
+    expect(await h.replies.regenerateReply(CHAT, replyItems(h).at(-1)!.id)).toBeNull();
+    const regenerated = await h.chat.nextRequest();
+    regenerated.delta('The brief covers two weeks.');
+    regenerated.complete();
+    await h.replies.whenIdle();
+    const history = [
+      ['user', 'The patient slept four hours.'],
+      ['assistant', 'Short sleep, most nights this week.'],
+      ['user', 'What should the brief cover?'],
+      ['assistant', 'The brief covers two weeks.'],
+    ];
+    // The message being answered carries the persona's preamble in front of it.
+    const sent = (request: FakeReply) => request.request.messages.map((message) => [message.role, message.content]);
+
+    const offer = h.replies.makeTemplateOffer(CHAT);
+    await answerAll(h, offerInquiry(h.item(offer.turn.turn.id)), []);
+    const answered = await h.chat.nextRequest();
+    expect(sent(answered)).toEqual([
+      ...history,
+      ['assistant', expect.stringMatching(/^Let's turn "Sleep review" into something you can run again\./)],
+      ['user', expect.stringContaining('[answers]')],
+    ]);
+    answered.delta('Saved as a template.');
+    answered.complete();
+    await h.replies.whenIdle();
+
+    await h.replies.sendMessage(CHAT, 'And one more thing.');
+    const later = sent(await h.chat.nextRequest());
+    expect([later.slice(0, 4), later.slice(-2)]).toEqual([history, [['assistant', 'Saved as a template.'], ['user', expect.stringMatching(/\n\nAnd one more thing\.$/)]]]);
+    expect(later).toHaveLength(8);
+    expect((await h.storedTurns()).find((turn) => turn.id === offer.turn.turn.id)?.parentTurnId).toBe(offer.turn.turn.id);
   });
 
   it.each([

@@ -1,6 +1,6 @@
 // An assistant turn whose text the client wrote itself (the template offer): complete at once,
-// stored without a request, and its own parent, so no branch walk runs through it into the
-// conversation before it.
+// stored without a request, and its own parent; a branch walk goes on from it to the turn it was
+// written after.
 import { isoTime, localAssistantTurnId } from '../../model/ids.ts';
 import type { Inquiry } from '../../model/inquiry.ts';
 import type { Turn } from '../../model/turn.ts';
