@@ -113,7 +113,7 @@ const isSuperseded = (turn: BranchNode): boolean => turn.blocks?.some((block) =>
 
 /**
  * The turn a locally written turn came after: the nearest earlier one in conversation order that
- * an edit or a regeneration has not superseded.
+ * no edit, regeneration or deletion has put behind a tombstone.
  */
 function turnWrittenAfter<T extends BranchNode>(ordered: readonly T[], turn: T): T | undefined {
   for (let i = ordered.findIndex((candidate) => candidate.id === turn.id) - 1; i >= 0; i -= 1) {
