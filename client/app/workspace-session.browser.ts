@@ -10,6 +10,7 @@ import { createAnimationFrames } from '../conversation/reply/frames.browser.ts';
 import { builtInPersonaSource, type PersonaSource } from '../conversation/reply/persona.ts';
 import { createWordSegmenter } from '../conversation/reply/segmenter.browser.ts';
 import type { ReplyController } from '../conversation/reply/types.ts';
+import { createSavedSkillCaches } from '../conversation/templates/skill-cache.ts';
 import { currentChatEndpoint } from '../conversation/stream/endpoint.ts';
 import type { ExperienceMode } from '../frame/edition.ts';
 import { pageStore as pagePreferences } from '../frame/local-storage.browser.ts';
@@ -45,6 +46,7 @@ export function createWorkspaceSession(
   const autosave = store.connectAutosave(board, policy);
   const workspaces = () => board.getSnapshot().workspaces;
   const temporary = store.temporarySession();
+  const skills = createSavedSkillCaches();
 
   const controller = createReplyController({
     board: replyBoardOf(board),
@@ -62,6 +64,7 @@ export function createWorkspaceSession(
     segmenter: createWordSegmenter(),
     temporary,
     log: consoleReplyLog,
+    skills,
   });
   replies = controller;
 
@@ -73,6 +76,7 @@ export function createWorkspaceSession(
   const stopForgetting = temporary.onCleared(() => {
     const cleared = new Set([...TEMPORARY_CONVERSATION_IDS, ...workspaces().filter((workspace) => workspace.ephemeral === true).map((workspace) => workspace.id)]);
     for (const id of cleared) controller.forgetConversation(id);
+    skills.cacheFor(store.temporaryMemory).clear();
   });
 
   return {

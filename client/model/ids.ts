@@ -40,6 +40,9 @@ export function localAssistantTurnId(now: number, random: () => number): string 
   return `turn-${base36Time(now)}-${suffix}`;
 }
 
+/** The id form above and no other: a user, reply or answer turn never reads as one. */
+export const isLocalAssistantTurnId = (id: string): boolean => /^turn-(?!local-|assistant-|inquiry-)[0-9a-z]+-[0-9a-z]{4}$/.test(id);
+
 export const segmentBlockId = (turnId: string, index: number): string => `${turnId}-seg-${index}`;
 export const inquiryBlockId = (turnId: string, ordinal: number): string => `${turnId}-inq-${ordinal}`;
 export const composerMediaBlockId = (turnId: string, attachmentId: string): string =>

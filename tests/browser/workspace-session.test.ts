@@ -1,6 +1,7 @@
 // The workspace session as the board root makes it, in real Chromium over the real IndexedDB: a
 // message sent on a first start streams its reply from an event stream and is kept, and after a
-// reload the next message follows the kept thread.
+// reload the next message follows the kept thread; clearing the temporary conversation empties
+// its saved-skills cache and leaves the others.
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { loadModules, startModuleServer } from '../support/module-server.ts';
@@ -29,6 +30,7 @@ interface SentRequest {
 type TestWindow = {
   __modules: Modules;
   __session: WorkspaceSession;
+  __store: ReturnType<typeof PageStore.createPageStore>;
   __requests: SentRequest[];
   __open(first: boolean): Promise<void>;
 };
@@ -63,6 +65,7 @@ async function openSession(first: boolean): Promise<void> {
       return new Response(body, { status: 200, headers: { 'content-type': 'text/event-stream' } });
     };
     const store = m.pageStore.createPageStore();
+    w.__store = store;
     const snapshot = await store.openWorkspaceSnapshot('indexeddb-development');
     const services = { profile: m.edition.rovoraProfile, store, chat: m.stream.createChatStreamClient(serve) };
     const loaded = snapshot ?? (firstStart ? m.first.firstBoard(Date.now()) : null);
@@ -121,6 +124,28 @@ describe('the workspace session in a real page', () => {
       return { followsLastReply: message?.parentTurnId === before?.turnId, lastRoles: roles.slice(-3), previousReply: w.__requests[0]!.messages.at(-2)?.content };
     }, CONVERSATION);
     expect(second).toEqual({ followsLastReply: true, lastRoles: ['user', 'assistant', 'user'], previousReply: 'She slept six hours.' });
+    await page.evaluate(() => (window as unknown as TestWindow).__session.dispose());
+  });
+
+  it('clearing the temporary conversation empties the skills saved through its store, and only those', async () => {
+    page = await state.context.newPage();
+    await page.goto(state.server.blankPage);
+    await openSession(true);
+    const counts = await page.evaluate(async (conversation) => {
+      const w = window as unknown as TestWindow;
+      const { replies } = w.__session;
+      for (const id of ['chat-incognito', conversation]) {
+        const [inquiry] = replies.makeTemplateOffer(id).turn.inquiries;
+        if (inquiry?.kind !== 'question-set') throw new Error('no question set');
+        await replies.answerInquiry(inquiry.id, { kind: 'answer', answers: inquiry.questions.map((question) => ({ questionId: question.id, selected: [{ optionId: 'opt-1' }] })) });
+        await replies.whenIdle();
+      }
+      const count = () => [replies.savedSkillsFor('chat-incognito').list().length, replies.savedSkillsFor(conversation).list().length];
+      const before = count();
+      await w.__store.clearTemporaryConversation();
+      return { before, after: count(), kept: (await w.__store.temporaryMemory.listSkills()).length };
+    }, CONVERSATION);
+    expect(counts).toEqual({ before: [1, 1], after: [0, 1], kept: 0 });
     await page.evaluate(() => (window as unknown as TestWindow).__session.dispose());
   });
 });

@@ -20,6 +20,9 @@ import { createConversationMemory, type RunningReply } from './memory.ts';
 import { promptForReply, promptTurns, runReply, withBoardTurns, type RunContext, type RunOptions } from './reply-run.ts';
 import { createStreamingTextStore } from './streaming-store.ts';
 import { supersedeTurns, type Supersession } from './supersede.ts';
+import { createTemplateFlow } from '../templates/flow.ts';
+import { writeLocalAssistantTurn } from '../templates/local-turn.ts';
+import { createSavedSkillCaches } from '../templates/skill-cache.ts';
 import { editedBlocks, itemOfTurn, previousTextOf, speaks, userTurnFromItem } from './turn-records.ts';
 import type { MessagePreview, RefusalReason, ReplyController, ReplyControllerState, ReplySurfaceHooks, SendOptions } from './types.ts';
 
@@ -120,6 +123,37 @@ export function createReplyController(deps: ReplyControllerDeps): ReplyControlle
     settleInterrupted(conversationId);
   }
 
+  const skills = deps.skills ?? createSavedSkillCaches();
+  const writeLocalTurn = (conversationId: string, text: string) => {
+    openConversation(conversationId);
+    const written = writeLocalAssistantTurn(
+      {
+        now: () => deps.now(),
+        random: deps.random ?? Math.random,
+        items: () => board.items(),
+        addItem: (item) => board.addItem(item),
+        store: (id) => deps.storeFor(id),
+        sequencer: memory.sequencer,
+      },
+      conversationId,
+      text,
+    );
+    hooks.followNewest?.(conversationId, true);
+    return written;
+  };
+  const templates = createTemplateFlow({
+    conversation: (conversationId) => {
+      const record = board.workspace(conversationId);
+      return record ? { id: record.id, name: record.name } : null;
+    },
+    items: itemsOf,
+    writeLocalAssistantTurn: writeLocalTurn,
+    skillsFor: (conversationId) => {
+      const store = deps.storeFor(conversationId);
+      return { store, cache: skills.cacheFor(store) };
+    },
+  });
+
   const inquiryDeps: InquiryFlowDeps = {
     now: () => deps.now(),
     randomUUID: () => deps.randomUUID(),
@@ -135,6 +169,7 @@ export function createReplyController(deps: ReplyControllerDeps): ReplyControlle
     markTurnFailed: (turnId) => board.patchItem(turnId, { lifecycle: 'failed' }),
     followNewestTurn: (workspaceId) => hooks.followNewest?.(workspaceId, true),
     requestAssistantReply: (turn, modelId) => void start(turn, modelId),
+    template: templates,
   };
 
   /**
@@ -368,7 +403,8 @@ export function createReplyController(deps: ReplyControllerDeps): ReplyControlle
     if (anyRunning()) return 'reply-active';
     openConversation(conversationId);
     const item = findItem(conversationId, turnId);
-    if (!item || item.authorRole !== 'assistant' || !speaks(item)) return 'not-found';
+    // A turn that is its own parent was written by the client, not asked of the model.
+    if (!item || item.authorRole !== 'assistant' || !speaks(item) || item.parentTurnId === (item.turnId ?? item.id)) return 'not-found';
     const status = item.generation?.status;
     if (status === 'pending' || status === 'streaming') return 'not-found';
     return answerAgain(conversationId, item, false);
@@ -383,6 +419,9 @@ export function createReplyController(deps: ReplyControllerDeps): ReplyControlle
     regenerateReply,
     requestAssistantReply: (userTurn, modelId, saved) => start(userTurn, modelId, saved ? { saved } : {}),
     answerInquiry: (inquiryId, decision) => answerInquiry(inquiryDeps, inquiryId, decision),
+    makeTemplateOffer: (conversationId) => templates.makeTemplateOffer(conversationId),
+    writeLocalAssistantTurn: writeLocalTurn,
+    savedSkillsFor: (conversationId) => skills.cacheFor(deps.storeFor(conversationId)),
 
     placementSettled(conversationId) {
       if (hooks.placingTurnId?.(conversationId)) return;

@@ -11,6 +11,8 @@ import type { AuditTrail, Outbox, ToolRunStore } from '../../privacy/audit.ts';
 import type { FrameScheduler, WordSegmenter } from './partial-render.ts';
 import type { PersonaSource } from './persona.ts';
 import type { ItemPatch } from './turn-records.ts';
+import type { SkillStore } from '../templates/flow.ts';
+import type { SavedSkillCaches } from '../templates/skill-cache.ts';
 
 /** The in-memory workspace state as the controller reads and writes it. */
 export interface ReplyBoard {
@@ -28,7 +30,8 @@ export type ReplyStore = Pick<
   'appendTurn' | 'updateTurn' | 'updateTurnLifecycle' | 'updateTurnGeneration' | 'loadWorkspace'
 > &
   Pick<AuditTrail, 'recordAuditEvent'> &
-  ToolRunStore;
+  ToolRunStore &
+  SkillStore;
 
 /** The temporary conversation's reply epoch (the temporary session of the store provides it). */
 export interface TemporaryReplies {
@@ -61,6 +64,10 @@ export interface ReplyControllerDeps {
   segmenter: WordSegmenter | null;
   temporary: TemporaryReplies;
   log: ReplyLog;
+  /** The saved-skills cache of each store; without one the controller keeps its own. */
+  skills?: SavedSkillCaches;
+  /** In [0, 1), like Math.random: the random characters of a locally written turn's id. */
+  random?(): number;
 }
 
 export const consoleReplyLog: ReplyLog = {

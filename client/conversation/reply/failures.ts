@@ -1,6 +1,7 @@
 // How failed replies show: a reply that failed before writing anything folds into a notice under
 // the message it answered, only the newest fault of a conversation keeps its notice, and each
 // fault reads as one of three notices.
+import { isLocalAssistantTurnId } from '../../model/ids.ts';
 import type { GenerationStatus } from '../../model/turn.ts';
 import type { VerevuruzItem } from '../../model/workspace.ts';
 import type { ConversationDisplayItem } from '../turns/display.ts';
@@ -190,7 +191,10 @@ export function offersEdit(object: ConversationObject): boolean {
   return object.authorRole === 'patient' && object.turnId !== undefined && offersTurnAction(object);
 }
 
-/** Regenerate is offered on assistant spoken turns with visible text. */
+/**
+ * Regenerate is offered on assistant spoken turns with visible text, except a turn the client
+ * wrote itself (a template offer): no request made it, so there is none to make again.
+ */
 export function offersRegenerate(object: ConversationObject): boolean {
-  return object.authorRole === 'assistant' && offersTurnAction(object);
+  return object.authorRole === 'assistant' && !isLocalAssistantTurnId(object.turnId ?? object.id) && offersTurnAction(object);
 }

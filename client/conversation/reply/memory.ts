@@ -62,7 +62,11 @@ export function createConversationMemory(): ConversationMemory {
     },
     seedFromItems(conversationId, conversationItems) {
       if (lastTurns.has(conversationId)) return;
-      const turns = orderTurns(conversationItems.filter((item) => countsTowardSequence(item) && typeof item.turnId === 'string'));
+      // A turn that is its own parent was written by the client (a template offer); the next
+      // message follows the turn before it, after a restart as before one.
+      const turns = orderTurns(
+        conversationItems.filter((item) => countsTowardSequence(item) && typeof item.turnId === 'string' && item.parentTurnId !== item.turnId),
+      );
       const last = turns[turns.length - 1];
       if (last?.turnId) lastTurns.set(conversationId, last.turnId);
     },

@@ -5,6 +5,9 @@ import type { Block } from '../../model/turn.ts';
 import type { Turn } from '../../model/turn.ts';
 import type { AnswerOutcome, SurfaceDecision } from '../inquiry/answer.ts';
 import type { RedactionEntry, UnregisteredPerson } from '../../privacy/deidentify.ts';
+import type { TemplateOffer } from '../templates/flow.ts';
+import type { LocalTurn } from '../templates/local-turn.ts';
+import type { SavedSkillCache } from '../templates/skill-cache.ts';
 
 /** The partial render of one streaming reply: what the thread shows before the final write. */
 export interface StreamingRender {
@@ -116,6 +119,15 @@ export interface ReplyController {
   requestAssistantReply(userTurn: Turn, modelId: string, saved?: Promise<unknown>): Promise<void>;
   /** The inquiry answer surface's one entry point; refused while any reply runs. */
   answerInquiry(inquiryId: string, decision: SurfaceDecision): Promise<AnswerOutcome>;
+  /**
+   * "Make into template": writes the question set that turns the conversation into a skill; the
+   * skill is saved when the set is answered.
+   */
+  makeTemplateOffer(conversationId: string): TemplateOffer;
+  /** Adds a completed assistant turn whose text the client wrote; the next message still follows the previous turn. */
+  writeLocalAssistantTurn(conversationId: string, text: string): LocalTurn;
+  /** The skills saved in this run through the store that serves the conversation, newest first. */
+  savedSkillsFor(conversationId: string): SavedSkillCache;
 
   /** The placement of a sent message has settled: the first message queued behind it is sent. */
   placementSettled(conversationId: string): void;

@@ -129,6 +129,28 @@ describe('branchPath', () => {
       expected: ['local'],
     },
     {
+      // Listed out of order: the turn before is found by sequence, passing over a message and its
+      // reply that were deleted (tombstoned) before the offer was written.
+      name: 'an assistant turn that is its own parent continues from the nearest earlier turn not superseded',
+      turns: [
+        { ...turn('answer', 'offer', 6), authorRole: 'patient' },
+        { ...turn('offer', 'offer', 5), authorRole: 'assistant' },
+        { ...turn('dropped-reply', 'dropped', 4), authorRole: 'assistant', blocks: [{ type: 'tombstone' }] },
+        { ...turn('root', null, 1), authorRole: 'patient' },
+        { ...turn('dropped', 'reply', 3), authorRole: 'patient', blocks: [{ type: 'text' }, { type: 'tombstone' }] },
+        { ...turn('reply', 'root', 2), authorRole: 'assistant', blocks: [{ type: 'text' }] },
+        { ...turn('answer-reply', 'answer', 7), authorRole: 'assistant' },
+      ],
+      leaf: 'answer-reply',
+      expected: ['root', 'reply', 'offer', 'answer', 'answer-reply'],
+    },
+    {
+      name: 'an assistant turn that is its own parent and first in the conversation ends the walk',
+      turns: [{ ...turn('offer', 'offer', 1), authorRole: 'assistant' }, { ...turn('answer', 'offer', 2), authorRole: 'patient' }],
+      leaf: 'answer',
+      expected: ['offer', 'answer'],
+    },
+    {
       name: 'a loop returns each turn once, the last visited first',
       turns: [turn('a', 'c', 1), turn('b', 'a', 2), turn('c', 'b', 3)],
       leaf: 'c',

@@ -1,7 +1,7 @@
 // Conversation order, sequence numbers and branch walks.
 import type { VerevuruzItem } from '../../model/workspace.ts';
 
-type Orderable = Pick<VerevuruzItem, 'id' | 'sequence' | 'createdAt'>;
+type Orderable = Pick<VerevuruzItem, 'id' | 'sequence'> & { createdAt?: string | undefined };
 
 function timeOrZero(createdAt: string | undefined): number {
   if (typeof createdAt !== 'string') return 0;
@@ -98,6 +98,29 @@ export interface BranchNode {
   id: string;
   parentTurnId?: string | null;
   sequence?: number;
+  createdAt?: string;
+  authorRole?: string;
+  blocks?: readonly { type: string }[];
+}
+
+/**
+ * An assistant turn that is its own parent was written by the client (a template offer), after
+ * whatever the conversation held then; its stored parent names no earlier turn.
+ */
+const isLocalAssistantTurn = (turn: BranchNode): boolean => turn.authorRole === 'assistant' && turn.parentTurnId === turn.id;
+
+const isSuperseded = (turn: BranchNode): boolean => turn.blocks?.some((block) => block.type === 'tombstone') === true;
+
+/**
+ * The turn a locally written turn came after: the nearest earlier one in conversation order that
+ * no edit, regeneration or deletion has put behind a tombstone.
+ */
+function turnWrittenAfter<T extends BranchNode>(ordered: readonly T[], turn: T): T | undefined {
+  for (let i = ordered.findIndex((candidate) => candidate.id === turn.id) - 1; i >= 0; i -= 1) {
+    const candidate = ordered[i]!;
+    if (!isSuperseded(candidate)) return candidate;
+  }
+  return undefined;
 }
 
 function leafOf<T extends BranchNode>(turns: readonly T[], leafId: string | null | undefined): T {
@@ -119,19 +142,27 @@ function leafOf<T extends BranchNode>(turns: readonly T[], leafId: string | null
 }
 
 /**
- * The turns from the root to the leaf. The walk stops at a missing parent and at the first turn
- * seen twice, so a damaged or looping parent chain still gives a finite path.
+ * The turns from the root to the leaf. A locally written assistant turn continues from the turn it
+ * was written after, so a reply to its answer still sees the conversation before it. The walk
+ * stops at a missing parent and at the first turn seen twice, so a damaged or looping parent
+ * chain still gives a finite path.
  */
 export function branchPath<T extends BranchNode>(turns: readonly T[], leafId?: string | null): T[] {
   if (turns.length === 0) return [];
   const byId = new Map<string, T>();
   for (const turn of turns) if (!byId.has(turn.id)) byId.set(turn.id, turn);
+  let ordered: T[] | null = null;
   const visited = new Set<string>();
   const path: T[] = [];
   let current: T | undefined = leafOf(turns, leafId);
   while (current && !visited.has(current.id)) {
     visited.add(current.id);
     path.push(current);
+    if (isLocalAssistantTurn(current)) {
+      ordered ??= orderTurns([...byId.values()]);
+      current = turnWrittenAfter(ordered, current);
+      continue;
+    }
     const parentId: string | null | undefined = current.parentTurnId;
     current = parentId == null ? undefined : byId.get(parentId);
   }

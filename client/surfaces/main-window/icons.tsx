@@ -53,6 +53,13 @@ export const Trash = () => (
   </Icon>
 );
 
+export const Template = () => (
+  <Icon size={16}>
+    <rect x="3.5" y="3.5" width="13" height="13" rx="3" />
+    <path d="M7 7.5h.01M7 10h.01M7 12.5h.01M9.5 7.5h3.5M9.5 10h3.5M9.5 12.5h3.5" />
+  </Icon>
+);
+
 export const Single = () => (
   <Icon>
     <rect x="3.5" y="4" width="13" height="12" rx="2.5" />
