@@ -1,0 +1,121 @@
+// The flight of a sent message from the composer to its place in the thread. The message is
+// already sent and its reply already requested when the flight begins; only the view waits. While
+// the flight runs, the sent turn (and the reply to it) takes no room in the thread, so nothing
+// shifts under the message as it moves; when it lands, it settles into its place.
+import type { Timers } from '../../../boards/save-scheduler.ts';
+
+export type FlightPhase = 'moving' | 'settling';
+
+export interface Flight {
+  conversationId: string;
+  /** The user turn being placed. */
+  turnId: string;
+  phase: FlightPhase;
+  /** 0 until the view has measured the path and launched the flight. */
+  durationMs: number;
+}
+
+/** The landed card and its copy cross-fade this long. */
+export const SETTLE_MS = 140;
+/** A flight the view never launched (nothing to measure, view gone) lands after this. */
+export const LAUNCH_TIMEOUT_MS = 250;
+
+/** Short hops are quick, long ones a little slower, always within 300..450 ms. */
+export function flightDurationMs(distance: number): number {
+  return Math.round(Math.min(450, Math.max(300, 300 + Math.max(0, distance - 120) * 0.3)));
+}
+
+export interface FlightDeps {
+  timers: Timers;
+  reducedMotion(): boolean;
+  /** The conversation's placement is over (landed or cancelled): queued sends may go. */
+  onSettled(conversationId: string): void;
+}
+
+export interface FlightModel {
+  getSnapshot(): Flight | null;
+  subscribe(listener: () => void): () => void;
+  /** Holds a sent turn for its flight; false (nothing held) with reduced motion. */
+  hold(conversationId: string, turnId: string): boolean;
+  /** The view has measured the path: the clock starts. */
+  launch(durationMs: number): void;
+  /** Ends any flight at once, the message in its place: a stop, or another conversation shown. */
+  land(): void;
+  /** The turn being placed in this conversation, if any. */
+  placingTurnId(conversationId: string): string | null;
+  /** Whether this display object takes no room yet: it belongs to the held turn or its reply. */
+  holds(object: { parentTurnId?: string | null | undefined; conversationProjection: { parentTurnId: string } }): boolean;
+  dispose(): void;
+}
+
+export function createFlightModel(deps: FlightDeps): FlightModel {
+  let flight: Flight | null = null;
+  let timer: unknown = null;
+  const listeners = new Set<() => void>();
+
+  const set = (next: Flight | null) => {
+    flight = next;
+    for (const listener of listeners) listener();
+  };
+  const clearTimer = () => {
+    if (timer !== null) deps.timers.clearTimeout(timer);
+    timer = null;
+  };
+  const after = (ms: number, run: () => void) => {
+    clearTimer();
+    const handle = deps.timers.setTimeout(() => {
+      if (timer !== handle) return;
+      timer = null;
+      run();
+    }, ms);
+    timer = handle;
+  };
+
+  const land = () => {
+    const ending = flight;
+    if (!ending) return;
+    clearTimer();
+    set(null);
+    deps.onSettled(ending.conversationId);
+  };
+
+  return {
+    getSnapshot: () => flight,
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+    hold(conversationId, turnId) {
+      // A flight still in the air lands first: one message moves at a time.
+      land();
+      if (deps.reducedMotion()) return false;
+      set({ conversationId, turnId, phase: 'moving', durationMs: 0 });
+      after(LAUNCH_TIMEOUT_MS, land);
+      return true;
+    },
+    launch(durationMs) {
+      if (!flight || flight.phase !== 'moving' || flight.durationMs > 0) return;
+      if (durationMs <= 0) {
+        land();
+        return;
+      }
+      set({ ...flight, durationMs });
+      after(durationMs, () => {
+        if (!flight) return;
+        set({ ...flight, phase: 'settling' });
+        after(SETTLE_MS, land);
+      });
+    },
+    land,
+    placingTurnId: (conversationId) => (flight?.conversationId === conversationId ? flight.turnId : null),
+    holds(object) {
+      if (!flight || flight.phase !== 'moving') return false;
+      return object.conversationProjection.parentTurnId === flight.turnId || object.parentTurnId === flight.turnId;
+    },
+    dispose() {
+      clearTimer();
+      flight = null;
+      listeners.clear();
+    },
+  };
+}
