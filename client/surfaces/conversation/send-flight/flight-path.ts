@@ -19,7 +19,7 @@ export interface FlightPlan {
 }
 
 /** A quick lift and a soft landing with the slightest overshoot, as a thrown card settles. */
-export const FLIGHT_EASING = 'cubic-bezier(0.25, 1.08, 0.35, 1)';
+export const FLIGHT_EASING = 'cubic-bezier(0.22, 1.14, 0.36, 1)';
 
 /**
  * `source` is the text's origin in the composer, `target` the same origin in the card at rest, in

@@ -12,7 +12,11 @@ function setup(reduced = false) {
   return { model, settled };
 }
 
-const object = (own: string, parent?: string) => ({ parentTurnId: parent, conversationProjection: { parentTurnId: own } });
+const items = [
+  { id: 'turn-0', turnId: 'turn-0' },
+  { id: 'turn-1', turnId: 'turn-1', parentTurnId: 'turn-0' },
+  { id: 'turn-2', turnId: 'turn-2', parentTurnId: 'turn-1' },
+];
 
 describe('the send flight', () => {
   it('moves for the launched duration, settles, then lets queued sends go', () => {
@@ -21,14 +25,14 @@ describe('the send flight', () => {
     expect(model.placingTurnId('chat-a')).toBe('turn-1');
     expect(model.placingTurnId('chat-b')).toBe(null);
     // The sent turn and the reply to it take no room while moving; other turns do.
-    expect([object('turn-1'), object('turn-2', 'turn-1'), object('turn-0')].map((o) => model.holds(o))).toEqual([true, true, false]);
+    expect([...model.heldTurnIds(items)]).toEqual(['turn-1', 'turn-2']);
 
     model.launch(380);
     vi.advanceTimersByTime(379);
     expect(model.getSnapshot()).toMatchObject({ phase: 'moving', durationMs: 380 });
     vi.advanceTimersByTime(1);
     expect(model.getSnapshot()?.phase).toBe('settling');
-    expect(model.holds(object('turn-1'))).toBe(false);
+    expect(model.heldTurnIds(items).size).toBe(0);
     // Still being placed while it settles: a send now still waits its turn.
     expect(model.placingTurnId('chat-a')).toBe('turn-1');
     expect(settled).toEqual([]);

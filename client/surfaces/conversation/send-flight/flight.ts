@@ -25,6 +25,15 @@ export function flightDurationMs(distance: number): number {
   return Math.round(Math.min(450, Math.max(300, 300 + Math.max(0, distance - 120) * 0.3)));
 }
 
+/** What links a board item to its turn and the turn it answers. */
+export interface TurnLink {
+  id: string;
+  turnId?: string | undefined;
+  parentTurnId?: string | null | undefined;
+}
+
+const NONE: ReadonlySet<string> = new Set();
+
 export interface FlightDeps {
   timers: Timers;
   reducedMotion(): boolean;
@@ -43,8 +52,8 @@ export interface FlightModel {
   land(): void;
   /** The turn being placed in this conversation, if any. */
   placingTurnId(conversationId: string): string | null;
-  /** Whether this display object takes no room yet: it belongs to the held turn or its reply. */
-  holds(object: { parentTurnId?: string | null | undefined; conversationProjection: { parentTurnId: string } }): boolean;
+  /** The turns that take no room yet: the one flying and the reply to it. Empty once it lands. */
+  heldTurnIds(items: readonly TurnLink[]): ReadonlySet<string>;
   dispose(): void;
 }
 
@@ -108,9 +117,11 @@ export function createFlightModel(deps: FlightDeps): FlightModel {
     },
     land,
     placingTurnId: (conversationId) => (flight?.conversationId === conversationId ? flight.turnId : null),
-    holds(object) {
-      if (!flight || flight.phase !== 'moving') return false;
-      return object.conversationProjection.parentTurnId === flight.turnId || object.parentTurnId === flight.turnId;
+    heldTurnIds(items) {
+      if (!flight || flight.phase !== 'moving') return NONE;
+      const held = new Set([flight.turnId]);
+      for (const item of items) if (item.parentTurnId === flight.turnId) held.add(item.turnId ?? item.id);
+      return held;
     },
     dispose() {
       clearTimer();
