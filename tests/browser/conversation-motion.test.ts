@@ -109,10 +109,11 @@ const atRest = (page: Page) => page.locator('.conversation-surface[data-conversa
 
 describe('the send flight', () => {
   it.each([
+    ['an empty conversation', []],
     ['a short thread', shortThread],
     ['a thread that scrolls', longThread],
-  ])('in %s the text flies from the composer and lands on its card, the reply requested before it lands', async (name, items) => {
-    const page = await openSuite(items);
+  ] as const)('in %s the text flies from the composer and lands on its card, the reply requested before it lands', async (name, items) => {
+    const page = await openSuite([...items]);
     const message = 'Around midnight, and I woke at four.';
     await composer(page).click();
     await page.keyboard.type(message);
@@ -134,7 +135,7 @@ describe('the send flight', () => {
     const settling = frames.filter((frame) => frame.phase === 'settling');
     expect(moving.length).toBeGreaterThan(5);
     // The real card, and the reply to it, take no room while the copy is in the air.
-    const answered = items.filter((item) => item.authorRole === 'assistant').length;
+    const answered = (items as readonly { authorRole: string }[]).filter((item) => item.authorRole === 'assistant').length;
     expect(moving.every((frame) => frame.card === null && frame.replies === answered)).toBe(true);
     expect(frames.at(-1)?.replies).toBe(answered + 1);
     // The copy leaves from the composer's text and rises into the thread.

@@ -14,7 +14,7 @@ describe('the paged switch motion', () => {
     expect(motion.outgoing.at(-1)?.transform).toBe(outgoingEnd);
     expect(motion.incoming.at(0)?.transform).toBe(incomingStart);
     expect(motion.incoming.at(-1)?.transform).toBe('translateY(0px)');
-    expect(motion.options).toEqual({ duration: 480, easing: 'cubic-bezier(0.22, 1, 0.36, 1)' });
+    expect(motion.options).toEqual({ duration: 480, easing: 'cubic-bezier(0.32, 0.72, 0, 1)' });
   });
 
   it('has no motion with reduced motion or before the page is measured', () => {

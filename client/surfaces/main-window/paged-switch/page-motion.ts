@@ -2,8 +2,8 @@
 // slides in from a page on the other side, both on one curve so the gap between them holds.
 import type { PagedSwitch } from '../model/navigation-state.ts';
 
-/** Ease-out: quick to leave, long to settle, as a page that was flicked. */
-export const PAGE_EASING = 'cubic-bezier(0.22, 1, 0.36, 1)';
+/** Ease-out: off at once, then a long soft arrival, as a page that was flicked. */
+export const PAGE_EASING = 'cubic-bezier(0.32, 0.72, 0, 1)';
 
 export interface PageMotion {
   /** Keyframes of the conversation left behind and of the one arriving, transforms only. */
