@@ -142,12 +142,12 @@ describe('the send flight', () => {
     const first = moving.find((frame) => frame.copy !== null)!.copy!;
     expect(Math.abs(first.top - field.y)).toBeLessThan(24);
     expect(first.top - moving.at(-1)!.copy!.top).toBeGreaterThan(60);
-    // Where it lands, the real card stands: copy and card coincide while they cross-fade.
+    // Where the copy lands, the real card stands in the next frame, and the copy is gone.
     expect(settling.length).toBeGreaterThan(0);
-    for (const frame of settling.filter((candidate) => candidate.copy && candidate.card)) {
-      expect(Math.abs(frame.copy!.top - frame.card!.top)).toBeLessThan(2);
-      expect(Math.abs(frame.copy!.left - frame.card!.left)).toBeLessThan(2);
-    }
+    const landed = moving.at(-1)!.copy!;
+    expect(Math.abs(landed.top - settling[0]!.card!.top)).toBeLessThan(2);
+    expect(Math.abs(landed.left - settling[0]!.card!.left)).toBeLessThan(2);
+    expect(settling.every((frame) => frame.copy === null)).toBe(true);
     // The flight took 300..450 ms and the reply was requested before the message landed.
     const landedAt = settling[0]!.t;
     expect(landedAt - moving[0]!.t).toBeGreaterThan(250);

@@ -38,7 +38,7 @@ async function sample(page: Page): Promise<void> {
     w.frames_ = [];
     const read = (frame: Element | null) => {
       const box = frame!.getBoundingClientRect();
-      return { top: box.top, bottom: box.bottom, name: frame!.querySelector('.conversation-surface')?.getAttribute('aria-label') ?? null };
+      return { top: box.top, bottom: box.bottom, name: frame!.querySelector('.title-row__name')?.textContent ?? null };
     };
     const tick = () => {
       const ghost = document.querySelector('[data-paged-switch-ghost] .conversation-frame');
@@ -58,7 +58,7 @@ async function sample(page: Page): Promise<void> {
 describe('the paged switch', () => {
   it.each(['light', 'dark'] as const)('moves the old conversation out as the new one comes in (%s)', async (scheme) => {
     const page = await open(scheme);
-    const before = await page.locator('.conversation-surface').getAttribute('aria-label');
+    const before = await page.locator('.title-row__name').textContent();
     await sample(page);
     await page.getByRole('button', { name: 'New conversation' }).first().click();
     // The creation settles first; the switch runs after it.

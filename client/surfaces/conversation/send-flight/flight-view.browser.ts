@@ -68,7 +68,12 @@ export function copyRows(lane: HTMLElement, ids: ReadonlySet<string>): HTMLEleme
     const copy = row.cloneNode(true) as HTMLElement;
     copy.hidden = false;
     copy.removeAttribute('data-thread-item');
-    for (const element of copy.querySelectorAll('[id]')) element.removeAttribute('id');
+    // Nothing in the copy may be found as the real card is: no ids, names or roles.
+    for (const element of copy.querySelectorAll('[id], [aria-label], [role]')) {
+      element.removeAttribute('id');
+      element.removeAttribute('aria-label');
+      element.removeAttribute('role');
+    }
     group.append(copy);
   }
   return group;

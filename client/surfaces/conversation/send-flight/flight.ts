@@ -15,7 +15,7 @@ export interface Flight {
   durationMs: number;
 }
 
-/** The landed card and its copy cross-fade this long. */
+/** After landing, the thread settles around the card (its follow spring) before anything else flies. */
 export const SETTLE_MS = 140;
 /** A flight the view never launched (nothing to measure, view gone) lands after this. */
 export const LAUNCH_TIMEOUT_MS = 250;

@@ -74,6 +74,8 @@ export function useSendFlight(options: SendFlightOptions): SendFlight {
 
 interface Trip {
   turnId: string;
+  /** The first of the sent turn's rows, where the copy's first card lands. */
+  firstId: string;
   group: HTMLElement;
   frame: number;
   scroller: HTMLElement;
@@ -151,7 +153,7 @@ export function SendFlightLayer({ flight: sending, objects, settleThread }: Send
     const resting = cardTextOrigin(group, host);
     group.style.transform = `translate(${from.x - resting.x}px, ${from.y - resting.y}px) scale(0.97)`;
 
-    const next: Trip = { turnId, group, frame: 0, scroller, lane, laneMotion: null, landing: null };
+    const next: Trip = { turnId, firstId: first.id, group, frame: 0, scroller, lane, laneMotion: null, landing: null };
     // The thread has taken this send's changes (its frozen top among them) by the next frame.
     next.frame = requestAnimationFrame(() => {
       next.frame = 0;
@@ -172,10 +174,21 @@ export function SendFlightLayer({ flight: sending, objects, settleThread }: Send
     return next;
   }
 
-  /** The real card is back in the lane under the copy: the thread takes the copy's place. */
+  /**
+   * The real card is back in the lane under the copy, which goes at once (a copy left behind would
+   * trail its card once the thread springs on). When the thread changed meanwhile (a reply that was
+   * written during the flight), the card is not quite where the copy stood: the lane glides the
+   * rest of the way instead of jumping.
+   */
   function settleTrip(current: Trip) {
+    const copyTop = current.group.querySelector('.turn-card, article')?.getBoundingClientRect().top ?? null;
     placeThread(current);
-    current.group.animate([{ opacity: 1 }, { opacity: 0 }], { duration: SETTLE_MS, easing: 'ease-out', fill: 'forwards' });
+    current.group.remove();
+    const card = current.lane.querySelector(`:scope > [data-thread-item="${CSS.escape(current.firstId)}"] .turn-card, :scope > [data-thread-item="${CSS.escape(current.firstId)}"] article`);
+    const offset = copyTop === null || !card ? 0 : copyTop - card.getBoundingClientRect().top;
+    if (Math.abs(offset) >= 0.5) {
+      current.lane.animate([{ transform: `translateY(${offset}px)` }, { transform: 'translateY(0px)' }], { duration: SETTLE_MS, easing: 'ease-out' });
+    }
   }
 
   function placeThread(current: Trip) {

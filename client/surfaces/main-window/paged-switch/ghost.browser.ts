@@ -7,7 +7,12 @@ export function leaveGhost(live: HTMLElement, into: HTMLElement): HTMLElement {
   ghost.inert = true;
   ghost.setAttribute('aria-hidden', 'true');
   ghost.dataset.pagedSwitchGhost = 'true';
-  for (const element of [ghost, ...ghost.querySelectorAll<HTMLElement>('[id]')]) element.removeAttribute('id');
+  // Nothing in the copy may be found as the live conversation is: no ids, names or roles.
+  for (const element of [ghost, ...ghost.querySelectorAll<HTMLElement>('[id], [aria-label], [role]')]) {
+    element.removeAttribute('id');
+    element.removeAttribute('aria-label');
+    element.removeAttribute('role');
+  }
   into.append(ghost);
   // Scroll offsets and typed values live on the elements, not in the markup a copy takes.
   const sources = live.querySelectorAll<HTMLElement>('*');
