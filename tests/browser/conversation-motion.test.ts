@@ -206,6 +206,25 @@ describe('the send flight', () => {
     expect(pageErrors(page)).toEqual([]);
   });
 
+  it('a stop during the flight lands the message at once and stops its reply', async () => {
+    const page = await openSuite(shortThread);
+    await composer(page).click();
+    await page.keyboard.type('Stopped in the air');
+    await sampleFrames(page, 'Stopped in the air');
+    const request = pages.nextReply();
+    await page.keyboard.press('Enter');
+    // The reply is already asked for while the message is still in the air.
+    await page.waitForFunction(() => (window as unknown as { requestedAt: number[] }).requestedAt.length > 0 && document.querySelector('.send-flight__card'));
+    await page.keyboard.press('Escape');
+    expect(await page.locator('.send-flight__card').count()).toBe(0);
+    const mine = page.getByRole('article', { name: 'Your message' }).last();
+    expect(await mine.textContent()).toContain('Stopped in the air');
+    await (await request).end();
+    await page.getByRole('group', { name: 'Reply stopped' }).waitFor();
+    await atRest(page);
+    expect(pageErrors(page)).toEqual([]);
+  });
+
   it('with reduced motion the message is in its place at once, with no flight', async () => {
     const page = await openSuite(shortThread);
     await page.emulateMedia({ reducedMotion: 'reduce' });

@@ -11,8 +11,8 @@ export interface Landing {
   laneWidth: number;
   /** How far the thread's cards move up when the message lands. */
   laneShift: number;
-  /** The thread's scroll offset that shows the landed message where the flight put it. */
-  scrollTop: number;
+  /** How far the thread scrolls on when the message lands, to show it where the flight put it. */
+  scrollBy: number;
 }
 
 const rowsOf = (lane: HTMLElement, ids: ReadonlySet<string>) =>
@@ -54,7 +54,7 @@ export function measureLanding(scroller: HTMLElement, lane: HTMLElement, heldIds
     laneLeft: laneBox.left - base.left,
     laneWidth: laneBox.width,
     laneShift: reference ? referenceBefore - referenceAfter : moved,
-    scrollTop,
+    scrollBy: moved,
   };
 }
 

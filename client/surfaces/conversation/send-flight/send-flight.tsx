@@ -195,7 +195,9 @@ export function SendFlightLayer({ flight: sending, objects, settleThread }: Send
     if (!current.laneMotion) return;
     current.laneMotion.cancel();
     current.laneMotion = null;
-    if (current.landing && current.scroller.isConnected) current.scroller.scrollTop = current.landing.scrollTop;
+    // By the distance measured at launch, from wherever the thread is now: a wheel turned during
+    // the flight keeps its own part of the scroll.
+    if (current.landing && current.scroller.isConnected) current.scroller.scrollTop += current.landing.scrollBy;
   }
 
   function endTrip(current: Trip, landed: boolean) {
