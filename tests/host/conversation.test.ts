@@ -48,9 +48,13 @@ async function send(text: string): Promise<void> {
   pressKeys(windowId, 'Return');
 }
 
-/** Clicks an element once it has stopped moving: the thread springs to its bottom as replies land. */
+/**
+ * Clicks an element once it is shown and has stopped moving: the thread springs to its bottom as
+ * replies land, and a reply takes no room until the message it answers has flown into place.
+ */
 async function clickSettled(css: string): Promise<void> {
-  const rect = () => host.session.execute<string>(`const r = document.querySelector(${JSON.stringify(css)})?.getBoundingClientRect(); return r ? [r.x, r.y].join(',') : '';`);
+  const rect = () =>
+    host.session.execute<string>(`const r = document.querySelector(${JSON.stringify(css)})?.getBoundingClientRect(); return r && r.width > 0 ? [r.x, r.y].join(',') : '';`);
   let last = '';
   await expect.poll(async () => {
     const now = await rect();

@@ -15,6 +15,7 @@ import { CompactControls } from './header-controls/index.ts';
 import { useFrameLoop } from './hooks/frame-loop.tsx';
 import { useTabSwipe } from './hooks/tab-swipe.tsx';
 import { LibraryBoardPlane, LibraryPane } from './library-plane/index.ts';
+import { PagedSwitchMotion } from './paged-switch/index.ts';
 import { deckKey, windowKey, type KeyInput } from './model/keys.ts';
 import { isMoving, valueAt } from './model/motion.ts';
 import { createNavigationModel } from './model/navigation.ts';
@@ -193,11 +194,14 @@ function ActiveConversationFrame(props: { renderConversation: RenderConversation
   useDeckFade(element);
   if (!frame) return null;
   return (
-    <div ref={element} className="main-window__frame-fade">
-      <ConversationFrame rect={frame}>
-        {props.renderConversation(activeId, { width: frame.width, height: frame.height, inset: frame.x, compact }, props.compactControls)}
-      </ConversationFrame>
-    </div>
+    <>
+      <div ref={element} className="main-window__frame-fade">
+        <ConversationFrame rect={frame}>
+          {props.renderConversation(activeId, { width: frame.width, height: frame.height, inset: frame.x, compact }, props.compactControls)}
+        </ConversationFrame>
+      </div>
+      <PagedSwitchMotion live={element} />
+    </>
   );
 }
 
@@ -226,31 +230,20 @@ function ColumnPlanes(props: { renderConversation: RenderConversation }) {
   const plane = useNavigation((state) => state.libraryPlane);
   const tab = useNavigation((state) => state.tab);
   const tiles = useNavigation((state) => state.tiles !== null);
-  const switching = useNavigation((state) => state.switching);
   const stripElement = useRef<HTMLDivElement>(null);
-  const chatPane = useRef<HTMLDivElement>(null);
   const width = geometry?.window.width ?? 0;
   useFrameLoop(() => {
     const t = clock();
     if (stripElement.current) stripElement.current.style.transform = `translateX(${-valueAt(strip, t) * width}px)`;
     return isMoving(strip, t);
   }, [strip, width]);
-  useLayoutEffect(() => {
-    // A paged switch brings the next conversation in from a page below (or above).
-    const pane = chatPane.current;
-    if (!switching || !pane || switching.motion.durationMs <= 0 || !geometry || typeof pane.animate !== 'function') return;
-    pane.animate([{ transform: `translateY(${switching.direction * geometry.column.pageHeight}px)` }, { transform: 'translateY(0)' }], {
-      duration: switching.motion.durationMs,
-      easing: 'cubic-bezier(0.22, 1, 0.36, 1)',
-    });
-  }, [switching, geometry]);
   if (!geometry) return null;
   const { window: size, column } = geometry;
   const card = { width: column.width, height: column.height, stride: column.stride, radius: column.radius };
   return (
     <>
       <div ref={stripElement} className="column-strip">
-        <div ref={chatPane} className="column-strip__pane" data-pane="chat" inert={tab !== 'chat' || undefined}>
+        <div className="column-strip__pane" data-pane="chat" inert={tab !== 'chat' || undefined}>
           {tiles ? (
             <SplitView window={size} renderConversation={(id, tile) => props.renderConversation(id, tile)} />
           ) : (

@@ -70,3 +70,12 @@ export function useNavigation<T>(select: (state: NavigationState) => T, equals?:
 export function useBoard<T>(select: (state: BoardState) => T, equals?: (a: T, b: T) => boolean): T {
   return useStoreSelector(useMainWindow().board, select, equals);
 }
+
+const noWindow = { getSnapshot: () => null, subscribe: () => () => undefined };
+const switchRuns = (state: NavigationState | null) => state?.switching != null;
+
+/** Whether the window is paging from one conversation to another; false outside a main window. */
+export function usePagedSwitchRunning(): boolean {
+  const value = useContext(MainWindowContext);
+  return useStoreSelector<NavigationState | null, boolean>(value?.nav ?? noWindow, switchRuns);
+}

@@ -38,7 +38,8 @@ import { TailPill } from '../tail-pill/index.ts';
 import { Thread, type ThreadHandle } from '../thread/index.ts';
 import { TitleRow } from '../title-row/index.ts';
 import { ConversationPeople, PatientQuestion, type PeopleDialog } from '../../participants/index.ts';
-import { useWindowCommands } from '../../main-window/navigation-context.tsx';
+import { usePagedSwitchRunning, useWindowCommands } from '../../main-window/navigation-context.tsx';
+import { SendFlightLayer, useSendFlight } from '../send-flight/index.ts';
 import { SurfaceActionsProvider, type SurfaceActions } from './surface-context.tsx';
 import { readStoredConversationView, subscribeConversationView } from './view-preferences.browser.ts';
 import './conversation-surface.css';
@@ -161,8 +162,22 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
 
   const workspace = state.workspaces.find((candidate) => candidate.id === conversationId) ?? null;
   const participants: readonly Participant[] = participantsOf(workspace);
+  const composer = useRef<ComposerHandle>(null);
+  const sendFlight = useSendFlight({
+    conversationId,
+    items: () => board.getSnapshot().items,
+    field: () => composer.current?.element() ?? null,
+    onSettled: (id) => replies.placementSettled(id),
+  });
+  const placingTurnId = sendFlight.flight?.conversationId === conversationId ? sendFlight.flight.turnId : null;
+  const switchRunning = usePagedSwitchRunning();
+  const switchRunningNow = useRef(switchRunning);
+  switchRunningNow.current = switchRunning;
   const projector = useMemo(cachedProjection, []);
-  const objects = useMemo(() => threadObjects(state.items, conversationId, null, projector), [state.items, conversationId, projector]);
+  const objects = useMemo(
+    () => threadObjects(state.items, conversationId, placingTurnId, projector),
+    [state.items, conversationId, placingTurnId, projector],
+  );
   const turnCount = useMemo(() => new Set(objects.map((object) => object.conversationProjection.parentTurnId)).size, [objects]);
 
   const windowWidth = frame.width + frame.inset + FRAME_MARGIN;
@@ -185,7 +200,6 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
   const resultIds = useMemo(() => new Set(results.map((result) => result.id)), [results]);
   const pending = search.query !== deferredQuery;
   const searchTimer = useRef<number | null>(null);
-  const composer = useRef<ComposerHandle>(null);
   const thread = useRef<ThreadHandle>(null);
   const surfaceRoot = useRef<HTMLElement>(null);
 
@@ -202,9 +216,9 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
     const allowed = canOpenSearch({
       conversationActive: state.activeWorkspaceId === conversationId,
       search: search.phase,
-      messageFlying: false,
+      messageFlying: sendFlight.flight !== null,
       importPending: false,
-      switchRunning: false,
+      switchRunning,
       spatialFocusOpen: false,
       reelOpen: false,
       composerMenuOpen: menu !== 'none',
@@ -216,7 +230,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
     setSearch({ phase: 'opening', query: '', current: -1 });
     requestAnimationFrame(() => setSearch((current) => (current.phase === 'opening' ? { ...current, phase: 'open' } : current)));
     composer.current?.focus();
-  }, [search.phase, state.activeWorkspaceId, conversationId, menu, drafts]);
+  }, [search.phase, state.activeWorkspaceId, conversationId, menu, drafts, sendFlight.flight, switchRunning]);
 
   const closeSearch = useCallback(() => {
     clearSearchTimer();
@@ -403,6 +417,8 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
 
   const scene = sceneOwner({
     ...restingScene,
+    workspaceTransition: switchRunning,
+    sendTransfer: sendFlight.flight === null ? 'none' : sendFlight.flight.phase,
     search: search.phase,
     modelSelection: menu === 'model' ? 'engaged' : 'closed',
     attachmentSource: menu === 'attach' ? 'engaged' : 'closed',
@@ -410,18 +426,23 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
 
   const send = useCallback(() => {
     if (!draft || !canSend) return;
-    // The controller empties the composer through the hooks below once it has taken the message.
-    void replies.sendMessage(conversationId, draft.text, { attachments: draft.attachments, modelId: offeredModel });
+    // The controller empties the composer through the hooks below once it has taken the message;
+    // the message then flies to its place while its reply is already on its way.
+    sendFlight.send(() => void replies.sendMessage(conversationId, draft.text, { attachments: draft.attachments, modelId: offeredModel }));
     composer.current?.focus();
-  }, [draft, canSend, replies, conversationId, offeredModel]);
+  }, [draft, canSend, replies, conversationId, offeredModel, sendFlight]);
 
   // What the controller asks of the surface while it is mounted.
+  const flights = sendFlight.model;
   useEffect(
     () =>
       replies.attachSurface({
-        isComposerBusy: () => false,
-        placingTurnId: () => null,
+        isComposerBusy: () => switchRunningNow.current,
+        placingTurnId: (id) => flights.placingTurnId(id),
         promotingTurnId: () => null,
+        endPlacement: (id, turnId) => {
+          if (flights.placingTurnId(id) === turnId) flights.land();
+        },
         clearComposer: (id) => drafts.change(id, { text: '', attachments: [] }),
         followNewest: (id, follow) => {
           if (id !== latest.current.conversationId) return;
@@ -429,7 +450,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
           else thread.current?.hold();
         },
       }),
-    [replies, drafts],
+    [replies, drafts, flights],
   );
 
   const windowCommands = useWindowCommands();
@@ -526,8 +547,11 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
   // An owner that blocks the lane quiets the thread and takes it out of reach instead of emptying
   // it; only a search (its results) and the reel or focus (their subject) filter what is drawn.
   const filtering = scene.owner === 'search' || scene.owner === 'media-reel' || scene.owner === 'spatial-focus';
+  // The message in flight, and the reply to it, take no room until the message lands.
+  const heldTurns = sendFlight.heldTurnIds();
+  const held = new Set(objects.filter((object) => heldTurns.has(object.conversationProjection.parentTurnId)).map((object) => object.id));
   const isVisible = (id: string) =>
-    !filtering || (searching && search.query.trim() === '') ? true : itemVisible(scene, id, visibility);
+    held.has(id) ? false : !filtering || (searching && search.query.trim() === '') ? true : itemVisible(scene, id, visibility);
   const currentResultId = searching ? (results[search.current]?.id ?? null) : null;
 
   const style = {
@@ -612,7 +636,8 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
             participants={participants}
             running={replyActiveHere}
             canSend={canSend}
-            locked={!draftLoaded || scene.locksComposer}
+            // A flying message keeps the field typeable: what is sent meanwhile waits for it to land.
+            locked={!draftLoaded || (scene.locksComposer && scene.owner !== 'send-transfer')}
             personas={personaEntries}
             persona={persona}
             attachments={attachments}
@@ -641,6 +666,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
             onReview={() => setPeopleDialog('review')}
           />
         </div>
+        <SendFlightLayer flight={sendFlight} objects={objects} settleThread={() => thread.current?.jumpToEnd()} />
         {notice ? (
           <div className="conversation-surface__notice" role="status">
             <span>{`${notice.label} moved to recovery`}</span>

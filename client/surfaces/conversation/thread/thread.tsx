@@ -160,15 +160,17 @@ export const Thread = forwardRef<ThreadHandle, ThreadProps>(function Thread(prop
     // Only on mount: the thread is keyed by conversation.
   }, []);
 
-  // The top of a short thread is frozen from the moment a reply of this conversation starts.
+  // The top of a short thread is frozen from the moment a reply of this conversation starts. A
+  // message still flying to its place takes no room: the top is the first card shown, and in a
+  // thread with none yet it freezes when the message lands.
   useLayoutEffect(() => {
     if (!props.replyRunningHere) {
       setFrozenTop(null);
       return;
     }
-    const first = laneRef.current?.querySelector<HTMLElement>(':scope > [data-thread-item]');
+    const first = laneRef.current?.querySelector<HTMLElement>(':scope > [data-thread-item]:not([hidden])');
     setFrozenTop((current) => current ?? (first ? first.offsetTop : null));
-  }, [props.replyRunningHere]);
+  });
 
   // Content changed height: follow the end, or keep the anchor where it stood.
   useEffect(() => {

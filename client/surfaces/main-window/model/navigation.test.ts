@@ -488,16 +488,37 @@ describe('conversations', () => {
     expect(nav.createConversation()).toBe(false);
   });
 
-  it('without the sidebar a new conversation arrives by the paged switch', () => {
+  it('without the sidebar a new conversation arrives by the paged switch, which closes what the old one had open', () => {
     const { nav, store } = setup({ railFromAddress: 'column' });
+    nav.toggleSheet({ chart: 'ws-pocketparley' });
+    nav.setMediaLibraryOpen(true);
     nav.createConversation();
     vi.advanceTimersByTime(160 + 520);
     const created = conversationIds(store)[0] as string;
     expect(store.getSnapshot().activeWorkspaceId).toBe(created);
     // From slot 2 (after the temporary conversation and the new one) up to slot 1.
     expect(nav.getSnapshot().switching).toMatchObject({ from: 'ws-pocketparley', to: created, direction: -1, motion: { durationMs: 480 } });
+    expect(nav.getSnapshot()).toMatchObject({ sheet: { kind: 'none' }, mediaLibraryOpen: false });
+    // No second creation (and so no second switch) while this one runs.
+    expect(nav.createConversation()).toBe(false);
     vi.advanceTimersByTime(480);
     expect(nav.getSnapshot().switching).toBe(null);
+  });
+
+  it('the paged switch keeps the settings sheet, waits for a scene that blocks switching and is instant with reduced motion', () => {
+    const blocked = setup({ railFromAddress: 'column' });
+    blocked.nav.toggleSheet('settings');
+    blocked.nav.createConversation();
+    blocked.nav.setGate({ ...openGate, blocksSwitching: () => true });
+    vi.advanceTimersByTime(160 + 520);
+    expect(blocked.store.getSnapshot().activeWorkspaceId).toBe('ws-pocketparley');
+    expect(blocked.nav.getSnapshot()).toMatchObject({ switching: null, sheet: { kind: 'settings' } });
+
+    const reduced = setup({ railFromAddress: 'column', reducedMotion: true });
+    reduced.nav.createConversation();
+    vi.advanceTimersByTime(0);
+    expect(reduced.store.getSnapshot().activeWorkspaceId).toBe(conversationIds(reduced.store)[0]);
+    expect(reduced.nav.getSnapshot().switching).toBe(null);
   });
 
   it('no delete is offered where the board cannot delete conversations', () => {

@@ -429,6 +429,10 @@ export function createNavigationModel(deps: NavigationDeps): NavigationModel {
     if (state.switching || gate.blocksSwitching() || !gate.draftLoaded(from) || !gate.draftLoaded(to) || from === to) return false;
     const places = slotOf(to) - slotOf(from);
     const duration = motionMs(pagedSwitchMs(places));
+    // What belonged to the conversation left behind goes with it: its chart and the composer's
+    // media library; its own search, menus, draft and scroll are the surface's to close and keep.
+    if (state.sheet.kind === 'chart' && state.sheet.workspaceId === from) set({ sheet: { kind: 'none' } });
+    if (state.mediaLibraryOpen) set({ mediaLibraryOpen: false });
     board.setActiveWorkspace(to);
     set({ switching: { from, to, direction: places >= 0 ? 1 : -1, motion: { from: 0, to: 1, startedAt: deps.now(), durationMs: duration, easing: 'ease-out' } } });
     later('switch', duration, () => set({ switching: null }));

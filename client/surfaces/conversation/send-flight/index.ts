@@ -1,0 +1,1 @@
+export { SendFlightLayer, useSendFlight, type SendFlight } from './send-flight.tsx';

@@ -1,0 +1,1 @@
+export { PagedSwitchMotion } from './paged-switch.tsx';
