@@ -40,14 +40,25 @@ async function settledAngle(page: Page, action: Locator): Promise<number> {
   return last;
 }
 
+/** Every button at rest stands wholly inside the conversation frame. */
+async function expectInsideFrame(page: Page, items: Locator) {
+  const frame = (await page.locator('.conversation-frame').boundingBox())!;
+  for (const box of await Promise.all((await items.all()).map((item) => item.boundingBox()))) {
+    expect(box!.x).toBeGreaterThanOrEqual(frame.x);
+    expect(box!.y).toBeGreaterThanOrEqual(frame.y);
+    expect(box!.x + box!.width).toBeLessThanOrEqual(frame.x + frame.width);
+    expect(box!.y + box!.height).toBeLessThanOrEqual(frame.y + frame.height);
+  }
+}
+
 describe('in the main window', () => {
   const pages = browserPerFile(startEmbeddedServer);
 
-  async function open(scheme: 'light' | 'dark' = 'light'): Promise<Page & { errors: string[] }> {
+  async function open(scheme: 'light' | 'dark' = 'light', size = { width: 1280, height: 800 }): Promise<Page & { errors: string[] }> {
     const page = (await pages.context.newPage()) as Page & { errors: string[] };
     page.errors = [];
     page.on('pageerror', (error) => page.errors.push(error.message));
-    await page.setViewportSize({ width: 1280, height: 800 });
+    await page.setViewportSize(size);
     await page.emulateMedia({ colorScheme: scheme });
     await page.goto(pages.server.origin + '/');
     await pill(page).waitFor();
@@ -65,12 +76,7 @@ describe('in the main window', () => {
     expect(await focusedLabel(page)).toBe('Search (Ctrl+F)');
     await page.screenshot({ path: join(screens, 'orbit-light.png'), animations: 'disabled' });
 
-    // Every button at rest stands inside the frame, the outer ring further out than the inner.
-    const frame = (await page.locator('.conversation-frame').boundingBox())!;
-    for (const box of await Promise.all((await items.all()).map((item) => item.boundingBox()))) {
-      expect(box!.x + box!.width).toBeLessThanOrEqual(frame.x + frame.width);
-      expect(box!.y).toBeGreaterThanOrEqual(frame.y);
-    }
+    await expectInsideFrame(page, items);
 
     const search = items.first();
     const before = await settledAngle(page, search);
@@ -150,6 +156,25 @@ describe('in the main window', () => {
   });
 });
 
+describe('in a compact window', () => {
+  const pages = browserPerFile(startEmbeddedServer);
+
+  it('keeps the smaller orbit inside the narrow frame, beside the controls that share the title row', async () => {
+    const page = await pages.context.newPage();
+    await page.setViewportSize({ width: 600, height: 700 });
+    await page.goto(pages.server.origin + '/');
+    await pill(page).click();
+    const items = orbit(page).getByRole('menuitem');
+    await items.first().waitFor();
+    expect(await page.locator('.tools-orbit__disc').evaluate((disc) => (disc as HTMLElement).offsetWidth)).toBe(480);
+    await expectInsideFrame(page, items);
+    await page.screenshot({ path: join(screens, 'orbit-compact-light.png'), animations: 'disabled' });
+    await page.keyboard.press('Escape');
+    await page.locator('.thread').evaluate((element) => void (element.scrollTop = 200));
+    await page.screenshot({ path: join(screens, 'title-compact-scrolled.png'), animations: 'disabled' });
+  });
+});
+
 describe('in a long conversation', () => {
   let pages: ConversationPages;
   beforeAll(async () => {
@@ -202,6 +227,10 @@ describe('in a long conversation', () => {
       'Search (Ctrl+F)', 'New chat', 'Copy chat', 'Export',
     ]);
     await page.screenshot({ path: join(screens, 'orbit-alone-light.png'), animations: 'disabled' });
+    await page.keyboard.press('Escape');
+    await thread.evaluate((element) => void (element.scrollTop = 300));
+    await expect.poll(size).toEqual({ pill: 52, round: 32 });
+    await page.screenshot({ path: join(screens, 'title-scrolled-light.png'), animations: 'disabled' });
     expect(pageErrors(page)).toEqual([]);
   });
 });

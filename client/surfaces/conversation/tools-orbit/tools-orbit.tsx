@@ -210,8 +210,6 @@ export function ToolsOrbit({ id, actions, header, pill, onChoose, onClose, onHov
               top: geometry.centre.y - geometry.diameter / 2,
               width: geometry.diameter,
               height: geometry.diameter,
-              ['--outer-track' as string]: `${geometry.outer.radius * 2}px`,
-              ['--inner-track' as string]: `${geometry.inner.radius * 2}px`,
             }}
           />
         ) : null}
