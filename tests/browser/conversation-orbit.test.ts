@@ -40,14 +40,21 @@ async function settledAngle(page: Page, action: Locator): Promise<number> {
   return last;
 }
 
-/** Every button at rest stands wholly inside the conversation frame. */
+/** Every button at rest stands wholly inside the conversation frame, and a press at its centre
+ * reaches it (nothing of the title row lies over it). */
 async function expectInsideFrame(page: Page, items: Locator) {
   const frame = (await page.locator('.conversation-frame').boundingBox())!;
-  for (const box of await Promise.all((await items.all()).map((item) => item.boundingBox()))) {
-    expect(box!.x).toBeGreaterThanOrEqual(frame.x);
-    expect(box!.y).toBeGreaterThanOrEqual(frame.y);
-    expect(box!.x + box!.width).toBeLessThanOrEqual(frame.x + frame.width);
-    expect(box!.y + box!.height).toBeLessThanOrEqual(frame.y + frame.height);
+  for (const item of await items.all()) {
+    const box = (await item.boundingBox())!;
+    expect(box.x).toBeGreaterThanOrEqual(frame.x);
+    expect(box.y).toBeGreaterThanOrEqual(frame.y);
+    expect(box.x + box.width).toBeLessThanOrEqual(frame.x + frame.width);
+    expect(box.y + box.height).toBeLessThanOrEqual(frame.y + frame.height);
+    const hit = await item.evaluate((button) => {
+      const rect = button.getBoundingClientRect();
+      return document.elementFromPoint(rect.x + rect.width / 2, rect.y + rect.height / 2)?.closest('[role="menuitem"]') === button;
+    });
+    expect(hit, await item.getAttribute('aria-label') ?? '').toBe(true);
   }
 }
 
