@@ -152,6 +152,13 @@ describe('in the main window', () => {
     const disc = (await page.locator('.tools-orbit__disc').boundingBox())!;
     await page.mouse.click(disc.x + disc.width / 2 - 71, disc.y + disc.height / 2 + 71);
     expect(await orbit(page).count()).toBe(1);
+    expect(await focusedLabel(page)).toBe('Search (Ctrl+F)');
+    // Escape closes it wherever the focus is, before the window sees it.
+    await page.locator('.thread').evaluate((element) => (element as HTMLElement).focus());
+    await page.keyboard.press('Escape');
+    await expect.poll(() => orbit(page).count()).toBe(0);
+    await pill(page).click();
+    await orbit(page).waitFor();
     await pill(page).click();
     await expect.poll(() => orbit(page).count()).toBe(0);
     await pill(page).click();

@@ -154,6 +154,18 @@ export function ToolsOrbit({ id, actions, header, pill, onChoose, onClose, onHov
     return () => document.removeEventListener('pointerdown', onPointer, true);
   }, [pill]);
 
+  // Escape closes the orbit wherever the focus is, before the window's own Escape sees it.
+  useEffect(() => {
+    const onKey = (event: globalThis.KeyboardEvent) => {
+      if (event.key !== 'Escape' || event.isComposing) return;
+      event.preventDefault();
+      event.stopPropagation();
+      latest.current.onClose();
+    };
+    window.addEventListener('keydown', onKey, true);
+    return () => window.removeEventListener('keydown', onKey, true);
+  }, []);
+
   useEffect(() => () => latest.current.onHover(null), []);
 
   const buttons = measured ? orbitButtons(measured.geometry, angle) : [];
@@ -170,11 +182,6 @@ export function ToolsOrbit({ id, actions, header, pill, onChoose, onClose, onHov
     const at = list.indexOf(document.activeElement as HTMLElement);
     const move = (index: number) => list[(index + list.length) % list.length]?.focus({ preventScroll: true });
     switch (event.key) {
-      case 'Escape':
-        event.preventDefault();
-        event.stopPropagation();
-        onClose();
-        return;
       case 'ArrowDown':
         event.preventDefault();
         move(at + 1);
@@ -205,6 +212,8 @@ export function ToolsOrbit({ id, actions, header, pill, onChoose, onClose, onHov
         {geometry ? (
           <div
             className="tools-orbit__disc"
+            // A press between the buttons keeps the focus on the action that has it.
+            onMouseDown={(event) => event.preventDefault()}
             style={{
               left: geometry.centre.x - geometry.diameter / 2,
               top: geometry.centre.y - geometry.diameter / 2,
