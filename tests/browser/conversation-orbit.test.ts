@@ -103,6 +103,9 @@ describe('in the main window', () => {
     // The hovered action's word stands in the pill in place of "Tools".
     await items.nth(1).hover();
     await expect.poll(() => pill(page).textContent()).toBe('Chats');
+    await items.nth(6).hover();
+    await expect.poll(() => pill(page).textContent()).toBe('Settings');
+    await page.screenshot({ path: join(screens, 'orbit-hover-light.png'), animations: 'disabled' });
 
     await page.keyboard.press('Escape');
     await expect.poll(() => orbit(page).count()).toBe(0);
