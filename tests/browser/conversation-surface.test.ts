@@ -108,12 +108,12 @@ describe('the composer', () => {
   });
 });
 
-describe('the Tools menu', () => {
+describe('the Tools orbit', () => {
   it('copies the conversation as Markdown and saves it as a file', async () => {
     const page = await pages.open({ conversationId: 'ws-pocketparley', inset: 229 });
     await page.getByRole('button', { name: 'Tools' }).click();
     const menu = page.getByRole('menu', { name: 'Tools' });
-    expect(await menu.getByRole('menuitem').allTextContents()).toEqual(['Search (Ctrl+F)', 'New chat', 'Copy chat', 'Export']);
+    expect(await menu.getByRole('menuitem').evaluateAll((items) => items.map((item) => item.getAttribute('aria-label')))).toEqual(['Search (Ctrl+F)', 'New chat', 'Copy chat', 'Export']);
     await menu.getByRole('menuitem', { name: 'Copy chat' }).click();
     await expect.poll(() => page.evaluate(() => navigator.clipboard.readText())).toMatch(/^# Sleep check-in\n\n- Exported: .+\n- Turns: 4\n/);
     expect(await menu.count()).toBe(0);

@@ -154,7 +154,7 @@ describe('the main window', () => {
     const tools = page.getByRole('button', { name: 'Tools' }).first();
     await tools.click();
     const menu = page.getByRole('menu', { name: 'Tools' });
-    expect(await menu.getByRole('menuitem').allTextContents()).toEqual([
+    expect(await menu.getByRole('menuitem').evaluateAll((items) => items.map((item) => item.getAttribute('aria-label')))).toEqual([
       'Search (Ctrl+F)', 'Chats', 'Library', 'New chat', 'Copy chat', 'Details (Ctrl+I)', 'Settings (Ctrl+,)', 'Export',
     ]);
     await menu.getByRole('menuitem', { name: 'Chats' }).click();

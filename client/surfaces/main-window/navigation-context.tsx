@@ -1,6 +1,6 @@
 // The main window's view model and the board it shows, handed to the window's views by context.
 // A view reads only the slice it draws, so a change elsewhere does not render it again.
-import { createContext, useContext, useMemo, type ReactNode } from 'react';
+import { createContext, useCallback, useContext, useMemo, useSyncExternalStore, type ReactNode } from 'react';
 import type { BoardState, BoardStore } from '../../boards/board-store.ts';
 import type { Platform } from './model/actions.ts';
 import type { ConversationGate, NavigationModel } from './model/navigation.ts';
@@ -61,6 +61,19 @@ export function useWindowCommands(): WindowCommands | null {
       setGate: (gate) => nav.setGate(gate),
     };
   }, [value]);
+}
+
+const noSubscription = () => () => undefined;
+
+/** Whether the window shows the chart of this workspace; false outside a main window. */
+export function useChartOpen(workspaceId: string): boolean {
+  const nav = useContext(MainWindowContext)?.nav ?? null;
+  const subscribe = useCallback((listener: () => void) => (nav ? nav.subscribe(listener) : noSubscription()), [nav]);
+  const read = () => {
+    const sheet = nav?.getSnapshot().sheet;
+    return sheet?.kind === 'chart' && sheet.workspaceId === workspaceId;
+  };
+  return useSyncExternalStore(subscribe, read, read);
 }
 
 export function useNavigation<T>(select: (state: NavigationState) => T, equals?: (a: T, b: T) => boolean): T {

@@ -1,7 +1,7 @@
 // The conversation's actions as records: label, shortcut, whether they may run. The Tools menu,
 // the keyboard and tests read the same list.
 
-export type ConversationActionId = 'search' | 'chats' | 'library' | 'new-chat' | 'copy-chat' | 'details' | 'settings' | 'export';
+export type ConversationActionId = 'search' | 'chats' | 'library' | 'new-chat' | 'copy-chat' | 'details' | 'settings' | 'export' | 'agent-tools';
 
 export interface ConversationAction {
   id: ConversationActionId;
@@ -10,6 +10,8 @@ export interface ConversationAction {
   key: string | null;
   /** Needs the main window around the surface (the deck, the tabs, the sheets). */
   window?: true;
+  /** Offered only in the developer experience. */
+  developer?: true;
 }
 
 export const conversationActions: readonly ConversationAction[] = Object.freeze([
@@ -21,7 +23,13 @@ export const conversationActions: readonly ConversationAction[] = Object.freeze(
   { id: 'details', label: 'Details', key: 'I', window: true },
   { id: 'settings', label: 'Settings', key: ',', window: true },
   { id: 'export', label: 'Export', key: null },
+  { id: 'agent-tools', label: 'Agent tools', key: null, window: true, developer: true },
 ]);
+
+/** The actions offered where the surface stands: the window's only inside one, the developer's only to them. */
+export function offeredActions(inWindow: boolean, developer: boolean): ConversationAction[] {
+  return conversationActions.filter((action) => (inWindow || !action.window) && (developer || !action.developer));
+}
 
 export type ModifierPlatform = 'mac' | 'other';
 
@@ -63,5 +71,17 @@ export function titleShrink(scrollTop: number, reducedMotion: boolean): { scale:
   const t = reducedMotion ? 1 : Math.min(1, Math.max(0, scrollTop / 220));
   return { scale: 1 - 0.38 * t, opacity: 1 - 0.55 * t, scrim: Math.min(1, Math.max(0, scrollTop / 48)) };
 }
+
+/** The shortcut buttons' sizes as the thread scrolls from 12 to 132 px: the Tools pill's width and
+ * the round button's diameter. */
+export function shortcutShrink(scrollTop: number): { progress: number; pillWidth: number; roundSize: number } {
+  const progress = Math.min(1, Math.max(0, (scrollTop - 12) / 120));
+  return { progress, pillWidth: 104 - 52 * progress, roundSize: 48 - 16 * progress };
+}
+
+/** Past this scroll a press on a shortcut first jumps the thread, as the title does. */
+export const SHORTCUT_JUMP_SCROLL = 8;
+
+export const UNAVAILABLE_SUFFIX = ' is unavailable in this mode';
 
 export const JUMP_SUFFIX = ' — jump to the start or the end of this conversation';

@@ -19,7 +19,7 @@ import { openEvidence, participantsOf } from '../../../privacy/participants.ts';
 import { useServices, useWorkspaceSession } from '../../services/index.ts';
 import { Composer, type ComposerHandle, type FileKind } from '../composer/index.ts';
 import { FindBar } from '../find-bar/index.ts';
-import { actionForKey, titleShrink, type ConversationActionId, type ModifierPlatform } from '../model/actions.ts';
+import { actionForKey, shortcutShrink, titleShrink, type ConversationActionId, type ModifierPlatform } from '../model/actions.ts';
 import { createDraftSaver, type ComposerDraftState, type DraftAttachment } from '../model/draft-saver.ts';
 import { canOpenSearch, findResults, findStatusText, SEARCH_RECOVERY_MS, stepResult } from '../model/find.ts';
 import { initialFollow, type FollowState } from '../model/follow.ts';
@@ -38,7 +38,7 @@ import { TailPill } from '../tail-pill/index.ts';
 import { Thread, type ThreadHandle } from '../thread/index.ts';
 import { TitleRow } from '../title-row/index.ts';
 import { ConversationPeople, PatientQuestion, type PeopleDialog } from '../../participants/index.ts';
-import { usePagedSwitchRunning, useWindowCommands } from '../../main-window/navigation-context.tsx';
+import { useChartOpen, usePagedSwitchRunning, useWindowCommands } from '../../main-window/navigation-context.tsx';
 import { SendFlightLayer, useSendFlight } from '../send-flight/index.ts';
 import { SurfaceActionsProvider, type SurfaceActions } from './surface-context.tsx';
 import { readStoredConversationView, subscribeConversationView } from './view-preferences.browser.ts';
@@ -454,6 +454,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
   );
 
   const windowCommands = useWindowCommands();
+  const chartOpen = useChartOpen(conversationId);
   const runAction = useCallback(
     (id: ConversationActionId) => {
       const now = Date.now();
@@ -474,6 +475,9 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
           return;
         case 'settings':
           windowCommands?.toggleSettings();
+          return;
+        case 'agent-tools':
+          windowCommands?.selectTab('agents');
           return;
         case 'new-chat': {
           // Through the window when there is one: its creation waits for a send or a switch.
@@ -523,6 +527,11 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
     root.style.setProperty('--title-scale', String(shrink.scale));
     root.style.setProperty('--title-opacity', String(shrink.opacity));
     root.style.setProperty('--title-scrim', String(shrink.scrim));
+    root.dataset.titleScrim = shrink.scrim > 0 ? 'on' : 'off';
+    const shortcuts = shortcutShrink(offset);
+    root.style.setProperty('--pill-width', `${shortcuts.pillWidth}px`);
+    root.style.setProperty('--round-size', `${shortcuts.roundSize}px`);
+    root.style.setProperty('--shortcut-progress', String(shortcuts.progress));
   }, []);
   const onViewChange = useCallback((remembered: Parameters<typeof memory.remember>[1]) => memory.remember(conversationId, remembered), [memory, conversationId]);
 
@@ -587,6 +596,10 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
           onTitle={onTitle}
           onAction={runAction}
           inWindow={windowCommands !== null}
+          developer={activeMode === 'developer'}
+          chartOpen={chartOpen}
+          shortcutsDisabled={scene.locksComposer}
+          scrollOffset={() => thread.current?.scrollTop() ?? 0}
           onPeople={() => setPeopleDialog('people')}
         />
         {objects.length === 0 ? <p className="conversation-surface__disclosure">{AI_DISCLOSURE}</p> : null}

@@ -1,0 +1,1 @@
+export { ToolsOrbit, type OrbitAction, type ToolsOrbitProps } from './tools-orbit.tsx';
