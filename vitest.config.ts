@@ -14,6 +14,9 @@ export default defineConfig({
           environment: 'node',
           include: ['client/**/*.test.ts', 'client/**/*.test.tsx', 'tools/**/*.test.ts'],
           exclude: ['**/*.browser.test.ts', '**/node_modules/**'],
+          // A guard against a hung test, not a speed check: the property tests run thousands of
+          // cases and take seconds on a loaded two-core machine.
+          testTimeout: 20_000,
         },
       },
       {
