@@ -59,10 +59,13 @@ describe('the media reel', () => {
     [['End'], 4],
     [['End', 'Home'], 0],
     [['ArrowUp', 'ArrowUp', 'ArrowUp'], 0],
+    [['goTo 4', 'ArrowUp'], 3],
+    [['goTo 9'], 4],
   ])('keys %j glide to slot %i, pressed faster than the glide', (keys, slot) => {
     const { clock, reel, snapshot } = engaged();
     for (const key of keys) {
-      expect(reel.key(key)).toBe(true);
+      if (key.startsWith('goTo ')) reel.goTo(Number(key.slice(5)));
+      else expect(reel.key(key)).toBe(true);
       clock.advance(20);
     }
     clock.advance(600);

@@ -73,6 +73,8 @@ export interface MediaReelModel {
   close(): void;
   step(direction: 1 | -1): void;
   jump(to: 'first' | 'last'): void;
+  /** Glides to one slot, as a press on a media beside the middle one does. */
+  goTo(slot: number): void;
   /** Whether the reel took the key. */
   key(key: string): boolean;
   /** A wheel movement already in pixels; one slot is slotPx. */
@@ -243,6 +245,9 @@ export function createMediaReel(deps: MediaReelDeps): MediaReelModel {
     jump(to) {
       if (!live()) return;
       glideTo(to === 'first' ? 0 : state.ids.length - 1);
+    },
+    goTo(slot) {
+      if (live()) glideTo(slot);
     },
     key(key) {
       if (!live()) return false;

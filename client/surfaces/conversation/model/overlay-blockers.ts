@@ -1,5 +1,6 @@
 // What keeps spatial focus and the media reel from opening: anything else on its way. Each of
 // the two is also in the other's way.
+import type { SceneOwnerName } from './scene-owner.ts';
 
 export interface OverlayBlockers {
   sending: boolean;
@@ -30,4 +31,21 @@ export function overlayRefused(blockers: OverlayBlockers): boolean {
 export interface OverlayTimers {
   setTimeout(run: () => void, ms: number): unknown;
   clearTimeout(handle: unknown): void;
+}
+
+/**
+ * What the scene's owner says is in flight. An inquiry in the composer is no flight: an item may
+ * be looked at closely while a question waits.
+ */
+export function blockersOfScene(owner: SceneOwnerName): OverlayBlockers {
+  return {
+    sending: owner === 'send-transfer',
+    importPending: owner === 'media-import',
+    switchRunning: owner === 'workspace-transition' || owner === 'conversation-deck',
+    composerMenuOpen: owner === 'model-selection' || owner === 'attachment-source',
+    searchOpen: owner === 'search',
+    libraryMenuOpen: owner === 'library',
+    focusOpen: owner === 'spatial-focus',
+    reelOpen: owner === 'media-reel',
+  };
 }

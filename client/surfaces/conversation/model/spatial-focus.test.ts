@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { ConversationObject } from '../../../conversation/turns/projection.ts';
-import { clearBlockers, type OverlayBlockers } from './overlay-blockers.ts';
+import { blockersOfScene, clearBlockers, overlayRefused, type OverlayBlockers } from './overlay-blockers.ts';
+import type { SceneOwnerName } from './scene-owner.ts';
 import { testClock } from './overlay-clock.test-support.ts';
 import { createSpatialFocus, focusTargetFor, FOCUS_VANISHED } from './spatial-focus.ts';
 
@@ -114,6 +115,25 @@ describe('spatial focus', () => {
     focus.reset();
     clock.advance(2000);
     expect([phase(), restored, opened]).toEqual(['closed', [], ['card-1']]);
+  });
+});
+
+describe('what the scene owner keeps from opening', () => {
+  it.each([
+    ['rest', false],
+    ['inquiry', false],
+    ['send-transfer', true],
+    ['media-import', true],
+    ['workspace-transition', true],
+    ['conversation-deck', true],
+    ['model-selection', true],
+    ['attachment-source', true],
+    ['search', true],
+    ['library', true],
+    ['spatial-focus', true],
+    ['media-reel', true],
+  ] as [SceneOwnerName, boolean][])('%s refuses: %s', (owner, refused) => {
+    expect(overlayRefused(blockersOfScene(owner))).toBe(refused);
   });
 });
 
