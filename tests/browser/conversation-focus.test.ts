@@ -120,7 +120,8 @@ describe('the media reel', () => {
     await page.getByRole('button', { name: 'Next media' }).click();
     await expect.poll(() => position(page)).toBe('2 / 3');
 
-    // A wheel of more than half a slot settles on the next media once the wheel stops.
+    // A wheel of more than half a slot, from a slot at rest, settles on the next media once it stops.
+    await expect.poll(() => page.locator('.media-reel__slot[aria-current]').evaluate((slot) => (slot as HTMLElement).style.transform)).toContain('translateY(0px)');
     const viewport = page.locator('.media-reel__viewport');
     const box = (await viewport.boundingBox())!;
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);

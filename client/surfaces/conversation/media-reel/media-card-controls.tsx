@@ -2,6 +2,7 @@
 // corner button opens it alone in spatial focus.
 import { FocusButton } from '../spatial-focus/focus-button.tsx';
 import { useSurfaceActions } from '../surface/surface-context.tsx';
+import '../../tokens.css';
 import './media-card-controls.css';
 
 export const openReelLabel = (name: string): string => `Open ${name} in media focus`;

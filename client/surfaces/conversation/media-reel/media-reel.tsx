@@ -5,6 +5,7 @@ import { useEffect, useRef, useState, useSyncExternalStore, type CSSProperties }
 import type { MediaRef } from '../../../model/media.ts';
 import { ChevronDownIcon, ChevronUpIcon, CloseIcon, FileIcon } from '../icons/index.ts';
 import { nearestSlot, reelPositionText, type MediaReelModel } from '../model/media-reel.ts';
+import '../../tokens.css';
 import './media-reel.css';
 
 export const REEL_NAVIGATION = 'Media focus navigation';
@@ -94,8 +95,9 @@ export function MediaReel({ model, media }: MediaReelProps) {
             const distance = Math.min(1.6, Math.abs(offset));
             const style = {
               transform: `translate(-50%, -50%) translateY(${offset * slot}px) scale(${1 - distance * 0.1})`,
-              opacity: Math.max(0, 1 - distance * 0.55),
+              opacity: Math.max(0, 1 - distance * 0.68),
               height: `${slot - 36}px`,
+              '--reel-media': `${slot - 36}px`,
             } as CSSProperties;
             return (
               <li

@@ -9,6 +9,7 @@ import { cardLabel, cardPlainText, textForm } from '../model/card-text.ts';
 import type { SpatialFocusState } from '../model/spatial-focus.ts';
 import type { PlacedObject } from '../model/thread-layout.ts';
 import { useSurfaceActions } from '../surface/surface-context.tsx';
+import '../../tokens.css';
 import './spatial-focus.css';
 
 export const CLOSE_FOCUS_LABEL = 'Close spatial focus';
@@ -83,6 +84,9 @@ export function SpatialFocus({ state, placed, onPressItem, onClose }: SpatialFoc
     <div className="spatial-focus" data-phase={state.phase} role="dialog" aria-modal="true" aria-label={label}>
       <div className="spatial-focus__backdrop" onClick={onClose} aria-hidden="true" />
       <div className="spatial-focus__stage">
+        <button type="button" className="spatial-focus__close" aria-label={CLOSE_FOCUS_LABEL} title={CLOSE_FOCUS_LABEL} onClick={onClose}>
+          <CloseIcon />
+        </button>
         {placed ? (
           <article
             className="spatial-focus__item"
@@ -111,9 +115,6 @@ export function SpatialFocus({ state, placed, onPressItem, onClose }: SpatialFoc
           </p>
         ) : null}
       </div>
-      <button type="button" className="spatial-focus__close" aria-label={CLOSE_FOCUS_LABEL} title={CLOSE_FOCUS_LABEL} onClick={onClose}>
-        <CloseIcon />
-      </button>
     </div>
   );
 }
