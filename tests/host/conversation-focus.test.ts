@@ -5,7 +5,7 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import { repoRoot } from '../support/paths.ts';
-import { clickElement, hostWindowId, pressKeys } from './desktop.ts';
+import { clickElement, clickSettled as clickSettledAt, hostWindowId, pressKeys } from './desktop.ts';
 import { loaded, openHostWindow, type HostWindow } from './host-session.ts';
 
 const screens = join(repoRoot, 'build', 'screens', 'focus');
@@ -29,18 +29,7 @@ const scene = () =>
   );
 const activeLabel = () => host.session.execute<string | null>('return document.activeElement?.getAttribute("aria-label") ?? null;');
 const position = () => host.session.execute<string | null>("return document.querySelector('.media-reel__position')?.textContent ?? null;");
-/** Clicks an element once it has stopped moving: the thread settles at its end as pictures load. */
-async function clickSettled(css: string): Promise<void> {
-  const rect = () => host.session.execute<string>(`const r = document.querySelector(${JSON.stringify(css)})?.getBoundingClientRect(); return r ? [r.x, r.y].join(',') : '';`);
-  let last = '';
-  await expect.poll(async () => {
-    const now = await rect();
-    const settled = now !== '' && now === last;
-    last = now;
-    return settled;
-  }, poll).toBe(true);
-  await clickElement(host.session, windowId, css);
-}
+const clickSettled = (css: string) => clickSettledAt(host.session, windowId, css);
 const shoot = (name: string) => execFileSync('import', ['-window', 'root', join(screens, `${name}.png`)]);
 
 test('a picture in the sample conversation opens the reel; keys move it; Escape closes it and the card takes the focus back', async () => {

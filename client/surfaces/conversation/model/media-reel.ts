@@ -2,7 +2,8 @@
 // position is a real number of slots; drags, the wheel and flings move it freely and it settles on
 // the nearest slot once the input stops, while keys and buttons glide straight to a slot. The view
 // model owns its timers and frames and drops them when the reel closes or the conversation changes.
-import { overlayRefused, type OverlayBlockers, type OverlayTimers } from './overlay-blockers.ts';
+import { overlayRefused, type OverlayBlockers } from './overlay-blockers.ts';
+import { timerSlot, type OverlayTimers } from './timer-slot.ts';
 
 export type ReelPhase = 'closed' | 'entering' | 'engaged' | 'recovering' | 'failed';
 
@@ -96,8 +97,8 @@ const clampTo = (value: number, count: number) => Math.min(Math.max(0, value), M
 export function createMediaReel(deps: MediaReelDeps): MediaReelModel {
   const listeners = new Set<() => void>();
   let state: ReelState = closedReel;
-  let phaseTimer: unknown = null;
-  let settleTimer: unknown = null;
+  const phaseTimer = timerSlot(deps.timers);
+  const settleTimer = timerSlot(deps.timers);
   let cancelFrame: (() => void) | null = null;
   /** The slot a glide is heading for. */
   let glideTarget: number | null = null;
@@ -118,29 +119,15 @@ export function createMediaReel(deps: MediaReelDeps): MediaReelModel {
     cancelFrame = null;
     glideTarget = null;
   };
-  const clearSettle = () => {
-    if (settleTimer !== null) deps.timers.clearTimeout(settleTimer);
-    settleTimer = null;
-  };
-  const clearPhaseTimer = () => {
-    if (phaseTimer !== null) deps.timers.clearTimeout(phaseTimer);
-    phaseTimer = null;
-  };
+  const clearSettle = settleTimer.clear;
+  const clearPhaseTimer = phaseTimer.clear;
   const stopAll = () => {
     stopMotion();
     clearSettle();
     clearPhaseTimer();
     pointer = null;
   };
-  const afterPhase = (ms: number, expected: ReelPhase, run: () => void) => {
-    clearPhaseTimer();
-    const handle = deps.timers.setTimeout(() => {
-      if (phaseTimer !== handle || state.phase !== expected) return;
-      phaseTimer = null;
-      run();
-    }, ms);
-    phaseTimer = handle;
-  };
+  const afterPhase = (ms: number, expected: ReelPhase, run: () => void) => phaseTimer.set(ms, () => state.phase === expected, run);
 
   /** Runs one motion on display frames until it reports that it is done. */
   const animate = (advance: (dt: number) => boolean) => {
@@ -179,16 +166,12 @@ export function createMediaReel(deps: MediaReelDeps): MediaReelModel {
   };
 
   const settle = () => {
-    settleTimer = null;
     if (!live()) return;
     const slot = nearestSlot(state.position, state.ids.length);
     if (Math.abs(state.position - slot) <= REEL_SETTLE_TOLERANCE) return;
     glideTo(slot);
   };
-  const settleLater = () => {
-    clearSettle();
-    settleTimer = deps.timers.setTimeout(settle, REEL_SETTLE_MS);
-  };
+  const settleLater = () => settleTimer.set(REEL_SETTLE_MS, live, settle);
 
   const fling = (velocity: number) => {
     let speed = Math.max(-REEL_FLING_MAX, Math.min(REEL_FLING_MAX, velocity));

@@ -28,11 +28,6 @@ export function overlayRefused(blockers: OverlayBlockers): boolean {
   return Object.values(blockers).some(Boolean);
 }
 
-export interface OverlayTimers {
-  setTimeout(run: () => void, ms: number): unknown;
-  clearTimeout(handle: unknown): void;
-}
-
 /**
  * What the scene's owner says is in flight. An inquiry in the composer is no flight: an item may
  * be looked at closely while a question waits.

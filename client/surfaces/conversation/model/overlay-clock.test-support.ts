@@ -1,6 +1,6 @@
 // A hand-driven clock for the overlay view models: timers and display frames run only as a test
 // moves time on, frames every 16 ms.
-import type { OverlayTimers } from './overlay-blockers.ts';
+import type { OverlayTimers } from './timer-slot.ts';
 import type { ReelFrames } from './media-reel.ts';
 
 export interface TestClock {

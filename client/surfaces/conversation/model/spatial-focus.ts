@@ -2,7 +2,8 @@
 // timers; each one checks that the state it was set for still stands, so a late timer changes
 // nothing, and every timer is cleared when the focus closes or the conversation changes.
 import type { ConversationObject } from '../../../conversation/turns/projection.ts';
-import { overlayRefused, type OverlayBlockers, type OverlayTimers } from './overlay-blockers.ts';
+import { overlayRefused, type OverlayBlockers } from './overlay-blockers.ts';
+import { timerSlot, type OverlayTimers } from './timer-slot.ts';
 
 export type SpatialFocusPhase = 'closed' | 'opening' | 'open' | 'closing' | 'failed';
 
@@ -52,7 +53,7 @@ export function createSpatialFocus<Origin>(deps: SpatialFocusDeps<Origin>): Spat
   let state: SpatialFocusState = closedFocus;
   let origin: Origin | null = null;
   let startedAt = 0;
-  let timer: unknown = null;
+  const timer = timerSlot(deps.timers);
   /** A close pressed inside the guard, waiting for it to pass. */
   let closeWaiting = false;
 
@@ -60,19 +61,8 @@ export function createSpatialFocus<Origin>(deps: SpatialFocusDeps<Origin>): Spat
     state = next;
     for (const listener of [...listeners]) listener();
   };
-  const clearTimer = () => {
-    if (timer !== null) deps.timers.clearTimeout(timer);
-    timer = null;
-  };
-  const after = (ms: number, expected: SpatialFocusPhase, run: () => void) => {
-    clearTimer();
-    const handle = deps.timers.setTimeout(() => {
-      if (timer !== handle || state.phase !== expected) return;
-      timer = null;
-      run();
-    }, ms);
-    timer = handle;
-  };
+  const clearTimer = timer.clear;
+  const after = (ms: number, expected: SpatialFocusPhase, run: () => void) => timer.set(ms, () => state.phase === expected, run);
 
   const finish = () => {
     clearTimer();
