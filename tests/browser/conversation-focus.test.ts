@@ -138,6 +138,11 @@ describe('the media reel', () => {
     await page.mouse.up();
     await expect.poll(() => position(page)).not.toBe('3 / 3');
 
+    // Tab goes round the reel's own controls, never out to the thread behind it.
+    for (let i = 0; i < 5; i += 1) {
+      await page.keyboard.press('Tab');
+      expect(await page.evaluate(() => !!document.activeElement?.closest('.media-reel'))).toBe(true);
+    }
     await page.keyboard.press('Escape');
     expect(await scene(page)).toBe('media-reel recovering');
     await expect.poll(() => scene(page)).toBe('rest rest');

@@ -6,6 +6,7 @@ import type { MediaRef } from '../../../model/media.ts';
 import { ChevronDownIcon, ChevronUpIcon, CloseIcon, FileIcon } from '../icons/index.ts';
 import { nearestSlot, reelPositionText, type MediaReelModel } from '../model/media-reel.ts';
 import '../../tokens.css';
+import { keepTabInside } from '../platform/focus-trap.browser.ts';
 import './media-reel.css';
 
 export const REEL_NAVIGATION = 'Media focus navigation';
@@ -68,7 +69,14 @@ export function MediaReel({ model, media }: MediaReelProps) {
   const live = state.phase === 'entering' || state.phase === 'engaged';
 
   return (
-    <div className="media-reel" data-phase={state.phase} role="dialog" aria-modal="true" aria-label={REEL_LABEL}>
+    <div
+      className="media-reel"
+      data-phase={state.phase}
+      role="dialog"
+      aria-modal="true"
+      aria-label={REEL_LABEL}
+      onKeyDown={(event) => void keepTabInside(event.nativeEvent, event.currentTarget)}
+    >
       <div className="media-reel__backdrop" aria-hidden="true" />
       <div
         ref={viewport}

@@ -8,6 +8,7 @@ import { MarkdownSurface } from '../markdown/index.ts';
 import { cardLabel, cardPlainText, textForm } from '../model/card-text.ts';
 import type { SpatialFocusState } from '../model/spatial-focus.ts';
 import type { PlacedObject } from '../model/thread-layout.ts';
+import { keepTabInside } from '../platform/focus-trap.browser.ts';
 import { useSurfaceActions } from '../surface/surface-context.tsx';
 import '../../tokens.css';
 import './spatial-focus.css';
@@ -81,7 +82,14 @@ export function SpatialFocus({ state, placed, onPressItem, onClose }: SpatialFoc
   const media = placed?.object.blocks?.find((block) => block.type === 'media');
   const label = placed ? cardLabel(placed.object, placed.side) : 'Conversation item';
   return (
-    <div className="spatial-focus" data-phase={state.phase} role="dialog" aria-modal="true" aria-label={label}>
+    <div
+      className="spatial-focus"
+      data-phase={state.phase}
+      role="dialog"
+      aria-modal="true"
+      aria-label={label}
+      onKeyDown={(event) => void keepTabInside(event.nativeEvent, event.currentTarget)}
+    >
       <div className="spatial-focus__backdrop" onClick={onClose} aria-hidden="true" />
       <div className="spatial-focus__stage">
         <button type="button" className="spatial-focus__close" aria-label={CLOSE_FOCUS_LABEL} title={CLOSE_FOCUS_LABEL} onClick={onClose}>
