@@ -70,8 +70,9 @@ beforeAll(async () => {
 });
 afterAll(async () => pages?.close());
 
-async function openFocusConversation(scheme: 'light' | 'dark' = 'light'): Promise<Page> {
-  const page = await pages.open({ conversationId: WS, workspaces: [conversation], items, only: [], inset: 229 }, { width: 1280, height: 800 }, scheme);
+async function openFocusConversation(scheme: 'light' | 'dark' = 'light', narrow = false): Promise<Page> {
+  const viewport = narrow ? { width: 600, height: 700 } : { width: 1280, height: 800 };
+  const page = await pages.open({ conversationId: WS, workspaces: [conversation], items, only: [], inset: narrow ? 0 : 229, compact: narrow }, viewport, scheme);
   await page.getByRole('textbox', { name: 'Say something…' }).waitFor();
   await page.waitForFunction(() => [...document.images].every((image) => image.complete));
   return page;
@@ -233,12 +234,17 @@ describe('spatial focus', () => {
 });
 
 describe('on screen', () => {
-  it.each(['light', 'dark'] as const)('draws the reel and the focus in the %s scheme', async (scheme) => {
-    const page = await openFocusConversation(scheme);
+  it.each([
+    ['light', false],
+    ['dark', false],
+    ['dark', true],
+  ] as const)('draws the reel and the focus in the %s scheme (narrow: %s)', async (scheme, narrow) => {
+    const page = await openFocusConversation(scheme, narrow);
+    const name = `${scheme}${narrow ? '-narrow' : ''}`;
     await page.getByRole('button', { name: 'Open Pill organiser in media focus' }).click();
     await expect.poll(() => scene(page)).toBe('media-reel engaged');
     await settled(page);
-    await page.screenshot({ path: join(screens, `reel-${scheme}.png`) });
+    await page.screenshot({ path: join(screens, `reel-${name}.png`) });
     await page.keyboard.press('Escape');
     await expect.poll(() => scene(page)).toBe('rest rest');
     const reply = page.getByRole('article', { name: 'Halvera One message' });
@@ -246,7 +252,7 @@ describe('on screen', () => {
     await reply.getByRole('button', { name: 'Open in spatial focus' }).click();
     await expect.poll(() => scene(page)).toBe('spatial-focus engaged');
     await settled(page);
-    await page.screenshot({ path: join(screens, `focus-${scheme}.png`) });
+    await page.screenshot({ path: join(screens, `focus-${name}.png`) });
     expect(pageErrors(page)).toEqual([]);
   });
 });
