@@ -94,6 +94,12 @@ const removeItems = (page: Page, ids: string[]) =>
     board.setItems(board.getSnapshot().items.filter((item) => !gone.includes(item.id)));
   }, ids);
 
+/** Opens from the keyboard: focus needs no stable box while the thread still settles at its end. */
+async function pressOpen(page: Page, name: string) {
+  await page.getByRole('button', { name }).focus();
+  await page.keyboard.press('Enter');
+}
+
 async function settled(page: Page) {
   await page.evaluate(() => Promise.all(document.getAnimations().filter((a) => a.effect?.getTiming().iterations !== Infinity).map((a) => a.finished.catch(() => undefined))));
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
@@ -154,7 +160,7 @@ describe('the media reel', () => {
 
   it('fails with its message when no media is left and closes by itself', async () => {
     const page = await openFocusConversation();
-    await page.getByRole('button', { name: 'Open Blood pressure trend in media focus' }).click();
+    await pressOpen(page, 'Open Blood pressure trend in media focus');
     await expect.poll(() => scene(page)).toBe('media-reel engaged');
     await removeItems(page, ['u2']);
     await expect.poll(() => position(page)).toBe('2 / 2');
@@ -200,7 +206,7 @@ describe('spatial focus', () => {
 
   it('a citation opens its evidence picture with its box; the enlarged picture closes it; a refused opening is still recorded', async () => {
     const page = await openFocusConversation();
-    await page.getByRole('button', { name: 'Inspect source 1' }).click();
+    await pressOpen(page, 'Inspect source 1');
     await expect.poll(() => scene(page)).toBe('spatial-focus engaged');
     const dialog = page.getByRole('dialog', { name: 'Your media: Medication label' });
     await dialog.getByRole('img', { name: 'Evidence location on page 1' }).waitFor();
@@ -213,7 +219,7 @@ describe('spatial focus', () => {
     await page.keyboard.press('Control+f');
     await page.keyboard.type('twice');
     await page.getByText('1 of 1').waitFor();
-    await page.getByRole('button', { name: 'Inspect source 1' }).click();
+    await pressOpen(page, 'Inspect source 1');
     expect(await scene(page)).toBe('search engaged');
     await expect.poll(() => auditActions(page)).toEqual(['evidence-opened loc-dose', 'evidence-opened loc-dose']);
     expect(pageErrors(page)).toEqual([]);
@@ -221,9 +227,8 @@ describe('spatial focus', () => {
 
   it('fails with its message when the target vanishes and closes by itself', async () => {
     const page = await openFocusConversation();
-    const media = page.getByRole('article', { name: 'Your media: Pill organiser' });
-    await media.hover();
-    await media.getByRole('button', { name: 'Open in spatial focus' }).click();
+    await page.getByRole('article', { name: 'Your media: Pill organiser' }).getByRole('button', { name: 'Open in spatial focus' }).focus();
+    await page.keyboard.press('Enter');
     await expect.poll(() => scene(page)).toBe('spatial-focus engaged');
     await removeItems(page, ['u1']);
     await page.getByRole('alert').filter({ hasText: 'This object is no longer available in the active conversation.' }).waitFor();
@@ -241,15 +246,15 @@ describe('on screen', () => {
   ] as const)('draws the reel and the focus in the %s scheme (narrow: %s)', async (scheme, narrow) => {
     const page = await openFocusConversation(scheme, narrow);
     const name = `${scheme}${narrow ? '-narrow' : ''}`;
-    await page.getByRole('button', { name: 'Open Pill organiser in media focus' }).click();
+    await pressOpen(page, 'Open Pill organiser in media focus');
     await expect.poll(() => scene(page)).toBe('media-reel engaged');
     await settled(page);
     await page.screenshot({ path: join(screens, `reel-${name}.png`) });
     await page.keyboard.press('Escape');
     await expect.poll(() => scene(page)).toBe('rest rest');
-    const reply = page.getByRole('article', { name: 'Halvera One message' });
-    await reply.hover();
-    await reply.getByRole('button', { name: 'Open in spatial focus' }).click();
+    // From the keyboard: the thread may still be settling, and a hover would chase it.
+    await page.getByRole('article', { name: 'Halvera One message' }).getByRole('button', { name: 'Open in spatial focus' }).focus();
+    await page.keyboard.press('Enter');
     await expect.poll(() => scene(page)).toBe('spatial-focus engaged');
     await settled(page);
     await page.screenshot({ path: join(screens, `focus-${name}.png`) });
