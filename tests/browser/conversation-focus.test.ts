@@ -225,6 +225,25 @@ describe('spatial focus', () => {
     expect(pageErrors(page)).toEqual([]);
   });
 
+  it('with reduced motion the focus and the reel close without their exit time', async () => {
+    const page = await openFocusConversation();
+    await page.emulateMedia({ reducedMotion: 'reduce' });
+    await page.getByRole('article', { name: 'Halvera One message' }).getByRole('button', { name: 'Open in spatial focus' }).focus();
+    await page.keyboard.press('Enter');
+    await expect.poll(() => scene(page)).toBe('spatial-focus engaged');
+    await page.keyboard.press('Escape');
+    expect(await scene(page)).toBe('rest rest');
+    await expect.poll(() => activeLabel(page)).toBe('Open in spatial focus');
+
+    await pressOpen(page, 'Open Medication label in media focus');
+    expect(await scene(page)).toBe('media-reel engaged');
+    await page.keyboard.press('End');
+    expect(await position(page)).toBe('3 / 3');
+    await page.keyboard.press('Escape');
+    expect(await scene(page)).toBe('rest rest');
+    expect(pageErrors(page)).toEqual([]);
+  });
+
   it('fails with its message when the target vanishes and closes by itself', async () => {
     const page = await openFocusConversation();
     await page.getByRole('article', { name: 'Your media: Pill organiser' }).getByRole('button', { name: 'Open in spatial focus' }).focus();
