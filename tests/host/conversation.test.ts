@@ -5,7 +5,7 @@ import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 
 import { join } from 'node:path';
 import { afterAll, beforeAll, beforeEach, describe, expect, test } from 'vitest';
 import { startConversationPeer, type ConversationPeer } from './conversation-peer.ts';
-import { clickElement, hostWindowId, pressKeys, xdotool } from './desktop.ts';
+import { clickElement, clickSettled as clickSettledAt, hostWindowId, pressKeys, xdotool } from './desktop.ts';
 import { loaded, openHostWindow, type HostWindow } from './host-session.ts';
 
 let peer: ConversationPeer;
@@ -48,22 +48,7 @@ async function send(text: string): Promise<void> {
   pressKeys(windowId, 'Return');
 }
 
-/**
- * Clicks an element once it is shown and has stopped moving: the thread springs to its bottom as
- * replies land, and a reply takes no room until the message it answers has flown into place.
- */
-async function clickSettled(css: string): Promise<void> {
-  const rect = () =>
-    host.session.execute<string>(`const r = document.querySelector(${JSON.stringify(css)})?.getBoundingClientRect(); return r && r.width > 0 ? [r.x, r.y].join(',') : '';`);
-  let last = '';
-  await expect.poll(async () => {
-    const now = await rect();
-    const settled = now !== '' && now === last;
-    last = now;
-    return settled;
-  }, poll).toBe(true);
-  await clickElement(host.session, windowId, css);
-}
+const clickSettled = (css: string) => clickSettledAt(host.session, windowId, css);
 
 const cardTexts = (label: string) =>
   host.session.execute<string[]>(

@@ -31,6 +31,21 @@ export async function clickElement(session: Session, windowId: string, css: stri
   xdotool('click', '1');
 }
 
+/** Clicks an element once it has stopped moving (the thread springs and settles as content lands). */
+export async function clickSettled(session: Session, windowId: string, css: string, timeoutMs = 15_000): Promise<void> {
+  const rect = () => session.execute<string>(`const r = document.querySelector(${JSON.stringify(css)})?.getBoundingClientRect(); return r && r.width > 0 ? [r.x, r.y].join(',') : '';`);
+  const deadline = Date.now() + timeoutMs;
+  let last = '';
+  for (;;) {
+    const now = await rect();
+    if (now !== '' && now === last) break;
+    if (Date.now() > deadline) throw new Error(`${css} did not come to rest within ${timeoutMs} ms`);
+    last = now;
+    await pause(100);
+  }
+  await clickElement(session, windowId, css);
+}
+
 /** Moves the pointer and waits until it is there. A move to where the pointer already is would
  *  wait for a motion that never comes (and a window that appeared under it has seen none), so it
  *  steps aside first. */

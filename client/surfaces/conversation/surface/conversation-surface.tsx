@@ -26,7 +26,11 @@ import { initialFollow, type FollowState } from '../model/follow.ts';
 import { createInquiryProgressStore } from '../model/inquiry-progress.ts';
 import { laneGeometry } from '../model/placement.ts';
 import { savedNote } from '../model/saved-note.ts';
-import { itemVisible, restingScene, sceneOwner } from '../model/scene-owner.ts';
+import { itemVisible, restingScene, sceneOwner, type SceneOwnerName } from '../model/scene-owner.ts';
+import { blockersOfScene } from '../model/overlay-blockers.ts';
+import { focusTargetFor } from '../model/spatial-focus.ts';
+import { MediaReel, useMediaReel } from '../media-reel/index.ts';
+import { SpatialFocus, useSpatialFocus } from '../spatial-focus/index.ts';
 import { cachedProjection, threadObjects } from '../model/thread-items.ts';
 import { placeObjects } from '../model/thread-layout.ts';
 import { createViewMemory } from '../model/view-memory.ts';
@@ -203,6 +207,15 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
   const thread = useRef<ThreadHandle>(null);
   const surfaceRoot = useRef<HTMLElement>(null);
 
+  // --- spatial focus and the media reel: each asks the scene what else is in flight ----------
+  const sceneOwnerNow = useRef<SceneOwnerName>('rest');
+  const overlayBlockers = useCallback(() => blockersOfScene(sceneOwnerNow.current), []);
+  const focusComposerNow = useCallback(() => composer.current?.focus(), []);
+  const focus = useSpatialFocus({ conversationId, objects, root: surfaceRoot, thread: () => thread.current, blockers: overlayBlockers, focusComposer: focusComposerNow });
+  const reel = useMediaReel({ conversationId, placed, blockers: overlayBlockers, focusComposer: focusComposerNow });
+  const overlays = useRef({ focus, reel, objects });
+  overlays.current = { focus, reel, objects };
+
   const clearSearchTimer = () => {
     if (searchTimer.current !== null) window.clearTimeout(searchTimer.current);
     searchTimer.current = null;
@@ -219,8 +232,8 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
       messageFlying: sendFlight.flight !== null,
       importPending: false,
       switchRunning,
-      spatialFocusOpen: false,
-      reelOpen: false,
+      spatialFocusOpen: focus.state.phase !== 'closed',
+      reelOpen: reel.phase !== 'closed',
       composerMenuOpen: menu !== 'none',
     });
     if (!allowed) return;
@@ -230,7 +243,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
     setSearch({ phase: 'opening', query: '', current: -1 });
     requestAnimationFrame(() => setSearch((current) => (current.phase === 'opening' ? { ...current, phase: 'open' } : current)));
     composer.current?.focus();
-  }, [search.phase, state.activeWorkspaceId, conversationId, menu, drafts, sendFlight.flight, switchRunning]);
+  }, [search.phase, state.activeWorkspaceId, conversationId, menu, drafts, sendFlight.flight, switchRunning, focus.state.phase, reel.phase]);
 
   const closeSearch = useCallback(() => {
     clearSearchTimer();
@@ -367,7 +380,10 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
           {
             workspaceId: conversationId,
             items: board.getSnapshot().items,
-            toggleFocus: () => undefined,
+            toggleFocus: (item) => {
+              const target = focusTargetFor(overlays.current.objects, item.id);
+              if (target !== null) overlays.current.focus.toggle(target);
+            },
             trail: storeFor(conversationId),
             now: () => Date.now(),
             randomUUID,
@@ -376,6 +392,8 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
           locatorId ?? null,
         );
       },
+      toggleFocus: (objectId) => void overlays.current.focus.toggle(objectId),
+      openReel: (objectId) => void overlays.current.reel.open(objectId),
       progress,
       streaming: replies.streaming,
       inquiryById(inquiryId): Inquiry | null {
@@ -419,10 +437,13 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
     ...restingScene,
     workspaceTransition: switchRunning,
     sendTransfer: sendFlight.flight === null ? 'none' : sendFlight.flight.phase,
+    mediaReel: reel.phase,
+    spatialFocus: focus.state.phase,
     search: search.phase,
     modelSelection: menu === 'model' ? 'engaged' : 'closed',
     attachmentSource: menu === 'attach' ? 'engaged' : 'closed',
   });
+  sceneOwnerNow.current = scene.owner;
 
   const send = useCallback(() => {
     if (!draft || !canSend) return;
@@ -552,7 +573,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
     return () => observer.disconnect();
   }, []);
 
-  const visibility = { searchResultIds: resultIds, reelSubjectId: null, focusTargetId: null };
+  const visibility = { searchResultIds: resultIds, reelSubjectId: reel.subjectId, focusTargetId: focus.state.targetId };
   // An owner that blocks the lane quiets the thread and takes it out of reach instead of emptying
   // it; only a search (its results) and the reel or focus (their subject) filter what is drawn.
   const filtering = scene.owner === 'search' || scene.owner === 'media-reel' || scene.owner === 'spatial-focus';
@@ -712,6 +733,13 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
           draft={draft ? { text: draftText, attachments, modelId: offeredModel } : null}
           focusComposer={() => composer.current?.focus()}
         />
+        <SpatialFocus
+          state={focus.state}
+          placed={placed.find((entry) => entry.object.id === focus.state.targetId) ?? null}
+          onPressItem={() => focus.state.targetId !== null && focus.toggle(focus.state.targetId)}
+          onClose={focus.close}
+        />
+        {reel.phase !== 'closed' ? <MediaReel model={reel.model} media={reel.media} /> : null}
         <span className="visually-hidden" role="status" aria-live="polite">{announcement}</span>
       </section>
     </SurfaceActionsProvider>

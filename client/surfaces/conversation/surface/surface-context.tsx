@@ -23,6 +23,10 @@ export interface SurfaceActions {
   answerInquiry(inquiryId: string, decision: SurfaceDecision): Promise<AnswerOutcome>;
   decideApproval(itemId: string, decision: 'approve' | 'cancel'): void;
   openEvidence(sourceId: string, locatorId?: string): void;
+  /** Opens a thread item in spatial focus, or closes it when it is the one in focus. */
+  toggleFocus(objectId: string): void;
+  /** Opens the media reel on one of the conversation's media. */
+  openReel(objectId: string): void;
   progress: InquiryProgressStore;
   streaming: StreamingTextStore;
   /** The inquiry an answer settled, looked up on the board. */

@@ -36,6 +36,8 @@ export interface ThreadHandle {
   jumpToEnd(): void;
   scrollItemIntoCentre(id: string): void;
   scrollTop(): number;
+  /** Puts the scroll back where an overlay found it, as the thread's own move. */
+  restoreScroll(top: number): void;
 }
 
 export interface ThreadProps {
@@ -267,6 +269,10 @@ export const Thread = forwardRef<ThreadHandle, ThreadProps>(function Thread(prop
         element.scrollTo({ top: Math.max(0, top), behavior: prefersReducedMotion() ? 'auto' : 'smooth' });
       },
       scrollTop: () => scroller.current?.scrollTop ?? 0,
+      restoreScroll(top) {
+        stopSpring();
+        setScroll(Math.min(top, maxScroll()));
+      },
     }),
     [setFollow, springTo],
   );

@@ -11,6 +11,8 @@ import { FaultNotice } from '../fault-notice/index.ts';
 import { BookmarkIcon, CheckIcon, CopyIcon, EditIcon, FileIcon, RegenerateIcon, TrashIcon } from '../icons/index.ts';
 import { InquiryCard, SettledNotice } from '../inquiry/index.ts';
 import { MarkdownSurface, STILL_WRITING } from '../markdown/index.ts';
+import { MediaCardControls } from '../media-reel/index.ts';
+import { FocusButton } from '../spatial-focus/index.ts';
 import { cardLabel, cardPlainText, textForm } from '../model/card-text.ts';
 import { isFaultStatus, lifecycleMark, offersEdit, offersRegenerate } from '../../../conversation/reply/failures.ts';
 import type { Side } from '../model/placement.ts';
@@ -154,6 +156,7 @@ function CardActions({ object, side, text, anyReplyActive, onEdit }: { object: C
       >
         {saved ? <CheckIcon /> : <BookmarkIcon />}
       </button>
+      <FocusButton objectId={object.id} />
       {offersEdit(object) ? (
         <button type="button" className="card-action" aria-label="Edit this message and send it again" title={refusal ?? 'Edit and resend'} disabled={refusal !== null} onClick={onEdit}>
           <EditIcon />
@@ -342,6 +345,7 @@ export const TurnCard = memo(function TurnCard({ object, side, width, x, gapAfte
       <div className="turn-row" {...common}>
         <article className="turn-card turn-card--media" aria-label={label} tabIndex={-1}>
           <MediaBody media={media.media} mine={side === 'you'} />
+          <MediaCardControls objectId={object.id} name={media.media.name} />
         </article>
       </div>
     );
