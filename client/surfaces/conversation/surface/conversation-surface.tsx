@@ -19,6 +19,7 @@ import { openEvidence, participantsOf } from '../../../privacy/participants.ts';
 import { useServices, useWorkspaceSession } from '../../services/index.ts';
 import { Composer, type ComposerHandle, type FileKind } from '../composer/index.ts';
 import { FindBar } from '../find-bar/index.ts';
+import { useChooserPhase } from '../persona-chooser/index.ts';
 import { actionForKey, titleShrink, type ConversationActionId, type ModifierPlatform } from '../model/actions.ts';
 import { createDraftSaver, type ComposerDraftState, type DraftAttachment } from '../model/draft-saver.ts';
 import { canOpenSearch, findResults, findStatusText, SEARCH_RECOVERY_MS, stepResult } from '../model/find.ts';
@@ -401,10 +402,11 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
   const attachments = draft?.attachments ?? [];
   const canSend = draft !== null && !searching && (draftText.trim() !== '' || attachments.length > 0);
 
+  const chooser = useChooserPhase(menu === 'model');
   const scene = sceneOwner({
     ...restingScene,
     search: search.phase,
-    modelSelection: menu === 'model' ? 'engaged' : 'closed',
+    modelSelection: chooser.phase,
     attachmentSource: menu === 'attach' ? 'engaged' : 'closed',
   });
 
@@ -617,6 +619,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
             persona={persona}
             attachments={attachments}
             menu={menu}
+            modelPhase={chooser.phase}
             onMenu={setMenu}
             onChange={(text) => {
               if (searching) setSearch((current) => ({ ...current, query: text, current: 0 }));
@@ -628,6 +631,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
             onCloseSearch={closeSearch}
             onFindStep={stepSearch}
             onPersona={(entry) => {
+              chooser.commit();
               const modelId = services.personas.choosePersona(entry.persona);
               replies.setModel(conversationId, modelId);
               drafts.change(conversationId, { modelId });
