@@ -19,6 +19,7 @@ import { openEvidence, participantsOf } from '../../../privacy/participants.ts';
 import { useServices, useWorkspaceSession } from '../../services/index.ts';
 import { Composer, type ComposerHandle, type FileKind } from '../composer/index.ts';
 import { FindBar } from '../find-bar/index.ts';
+import { createThreadSelection, EvidenceCompare } from '../evidence-compare/index.ts';
 import { useChooserPhase } from '../persona-chooser/index.ts';
 import { actionForKey, titleShrink, type ConversationActionId, type ModifierPlatform } from '../model/actions.ts';
 import { createDraftSaver, type ComposerDraftState, type DraftAttachment } from '../model/draft-saver.ts';
@@ -164,6 +165,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
   const participants: readonly Participant[] = participantsOf(workspace);
   const projector = useMemo(cachedProjection, []);
   const objects = useMemo(() => threadObjects(state.items, conversationId, null, projector), [state.items, conversationId, projector]);
+  const selection = useMemo(createThreadSelection, []);
   const turnCount = useMemo(() => new Set(objects.map((object) => object.conversationProjection.parentTurnId)).size, [objects]);
 
   const windowWidth = frame.width + frame.inset + FRAME_MARGIN;
@@ -375,8 +377,9 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
       announce,
       focusComposer: () => composer.current?.focus(),
       reducedMotion: prefersReducedMotion,
+      selection,
     }),
-    [conversationId, storeFor, replies, recovery, board, progress, announce],
+    [conversationId, storeFor, replies, recovery, board, progress, announce, selection],
   );
 
   // --- composer -------------------------------------------------------------------------------
@@ -676,6 +679,12 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
           storeFor={storeFor}
           draft={draft ? { text: draftText, attachments, modelId: offeredModel } : null}
           focusComposer={() => composer.current?.focus()}
+        />
+        <EvidenceCompare
+          conversationId={conversationId}
+          objects={objects}
+          selection={selection}
+          place={{ left: dockLeft, width: dockWidth, bottom: dockHeight + 26 }}
         />
         <span className="visually-hidden" role="status" aria-live="polite">{announcement}</span>
       </section>
