@@ -18,6 +18,7 @@ import {
   selectedSources,
 } from './digest.ts';
 import type { ThreadSelection } from './selection.ts';
+import '../../tokens.css';
 import './evidence-compare.css';
 
 export interface EvidenceCompareProps {
@@ -26,6 +27,8 @@ export interface EvidenceCompareProps {
   selection: ThreadSelection;
   /** Where the layer stands in the frame: above the composer, as wide as it. */
   place: { left: number; width: number; bottom: number };
+  /** Another surface owns the scene (a composer menu, a search): the controls step aside, the selection stays. */
+  suspended: boolean;
 }
 
 function locatorCount(source: EvidenceSource): string {
@@ -49,7 +52,7 @@ function SourceChip({ source, index }: { source: EvidenceSource; index: number }
   );
 }
 
-export function EvidenceCompare({ conversationId, objects, selection, place }: EvidenceCompareProps) {
+export function EvidenceCompare({ conversationId, objects, selection, place, suspended }: EvidenceCompareProps) {
   const keys = useSyncExternalStore(selection.subscribe, selection.getSnapshot);
   const selected = useMemo(() => new Set(keys), [keys]);
   const sources = useMemo(() => selectedSources(objects, selected), [objects, selected]);
@@ -67,10 +70,10 @@ export function EvidenceCompare({ conversationId, objects, selection, place }: E
     setOpen(false);
   }, [selection, conversationId]);
 
-  // A selection that can no longer be compared takes the bar with it.
+  // A selection that can no longer be compared takes the bar with it, and so does another owner.
   useEffect(() => {
-    if (!comparable) setOpen(false);
-  }, [comparable]);
+    if (!comparable || suspended) setOpen(false);
+  }, [comparable, suspended]);
 
   useEffect(() => {
     if (open) bar.current?.focus({ preventScroll: true });
@@ -83,7 +86,7 @@ export function EvidenceCompare({ conversationId, objects, selection, place }: E
   // Escape is this layer's only when nothing nearer the focus has taken it.
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
-      if (event.key !== 'Escape' || event.defaultPrevented) return;
+      if (event.key !== 'Escape' || event.defaultPrevented || suspended) return;
       if (open) {
         event.preventDefault();
         refocusButton.current = true;
@@ -95,9 +98,9 @@ export function EvidenceCompare({ conversationId, objects, selection, place }: E
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
-  }, [open, selection]);
+  }, [open, selection, suspended]);
 
-  if (keys.length === 0) return null;
+  if (keys.length === 0 || suspended) return null;
   const digest = comparisonDigest(sources.compared);
   const style = { left: `${place.left}px`, width: `${place.width}px`, bottom: `${place.bottom}px` };
 

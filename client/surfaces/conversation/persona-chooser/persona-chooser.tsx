@@ -3,7 +3,7 @@
 // a drag past a few pixels scrubs it and flings on release; the step buttons and the arrow keys
 // spring it slot by slot. The motion is carousel.ts's; this view feeds it input and frames and
 // writes the strip's transform straight to the DOM, so a frame of motion re-renders nothing.
-import { useCallback, useEffect, useId, useLayoutEffect, useRef, useState, type CSSProperties, type PointerEvent as ReactPointerEvent } from 'react';
+import { useCallback, useEffect, useId, useLayoutEffect, useRef, useState, type CSSProperties, type KeyboardEvent as ReactKeyboardEvent, type PointerEvent as ReactPointerEvent } from 'react';
 import type { PersonaEntry } from '../../../conversation/personas/offering.ts';
 import { PersonaFigure } from '../../personas/index.ts';
 import { ChevronDownIcon } from '../icons/index.ts';
@@ -29,6 +29,7 @@ import {
   type DragGesture,
 } from './carousel.ts';
 import { chooserInteractive, type ChooserPhase } from './chooser-phase.ts';
+import '../../tokens.css';
 import './persona-chooser.css';
 
 export const CHOOSE_PERSONA = 'Choose persona';
@@ -222,7 +223,7 @@ export function PersonaChooser({ entries, currentId, phase, onChoose, onClose }:
     run();
   };
 
-  const onKeyDown = (event: React.KeyboardEvent<HTMLDivElement>) => {
+  const onKeyDown = (event: ReactKeyboardEvent<HTMLDivElement>) => {
     const at = focusedIndex(carousel.current);
     const keys: Record<string, () => void> = {
       ArrowRight: () => go(at + 1),
@@ -235,6 +236,8 @@ export function PersonaChooser({ entries, currentId, phase, onChoose, onClose }:
     };
     const act = keys[event.key];
     if (!act || event.altKey || event.ctrlKey || event.metaKey) return;
+    // Enter and Space on a step button press that button.
+    if ((event.key === 'Enter' || event.key === ' ') && (event.target as Element).closest('button')) return;
     event.preventDefault();
     event.stopPropagation();
     if (interactive || event.key === 'Escape') act();
@@ -251,6 +254,7 @@ export function PersonaChooser({ entries, currentId, phase, onChoose, onClose }:
       onPointerMove={onPointerMove}
       onPointerUp={onPointerUp}
       onPointerCancel={onPointerCancel}
+      onKeyDown={onKeyDown}
     >
       <div className="persona-chooser__stage">
         <button
@@ -259,6 +263,7 @@ export function PersonaChooser({ entries, currentId, phase, onChoose, onClose }:
           aria-label="Previous persona"
           title="Previous persona"
           disabled={highlight === 0}
+          onMouseDown={(event) => event.preventDefault()}
           onClick={() => go(focusedIndex(carousel.current) - 1)}
         >
           <ChevronDownIcon />
@@ -272,7 +277,6 @@ export function PersonaChooser({ entries, currentId, phase, onChoose, onClose }:
           aria-activedescendant={centred ? `persona-option-${centred.persona.id}` : undefined}
           aria-describedby={hintId}
           tabIndex={0}
-          onKeyDown={onKeyDown}
         >
           <ul ref={track} className="persona-chooser__track" role="presentation">
             {entries.map((entry, index) => (
@@ -306,6 +310,7 @@ export function PersonaChooser({ entries, currentId, phase, onChoose, onClose }:
           aria-label="Next persona"
           title="Next persona"
           disabled={highlight >= entries.length - 1}
+          onMouseDown={(event) => event.preventDefault()}
           onClick={() => go(focusedIndex(carousel.current) + 1)}
         >
           <ChevronDownIcon />

@@ -25,5 +25,7 @@ export function useChooserPhase(open: boolean): ChooserPhaseHandle {
   }, [phase]);
 
   const commit = useCallback(() => dispatch('commit'), []);
-  return { phase, commit };
+  // The menu's own state is ahead of the reducer by one effect: the chooser is drawn (and takes the
+  // focus) in the same commit as the press that opened it, so a key pressed at once reaches it.
+  return { phase: chooserTransition(phase, open ? 'open' : 'close'), commit };
 }

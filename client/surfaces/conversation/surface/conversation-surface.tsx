@@ -685,6 +685,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
           objects={objects}
           selection={selection}
           place={{ left: dockLeft, width: dockWidth, bottom: dockHeight + 26 }}
+          suspended={scene.owner !== 'rest'}
         />
         <span className="visually-hidden" role="status" aria-live="polite">{announcement}</span>
       </section>
