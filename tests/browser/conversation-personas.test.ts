@@ -33,6 +33,21 @@ const centred = (page: Page) =>
 const stripOffset = (page: Page) =>
   page.locator('.persona-chooser__track').evaluate((track) => -new DOMMatrix(getComputedStyle(track).transform).m41 - 176 / 2);
 
+/** Records every owner and phase the scene passes through from now on. */
+async function watchScenePhases(page: Page): Promise<void> {
+  await page.evaluate(() => {
+    const section = document.querySelector('section[data-conversation-scene-phase]')!;
+    const seen: string[] = [];
+    new MutationObserver(() => seen.push(`${section.getAttribute('data-conversation-scene-owner')}:${section.getAttribute('data-conversation-scene-phase')}`)).observe(section, {
+      attributes: true,
+      attributeFilter: ['data-conversation-scene-phase'],
+    });
+    (window as unknown as { scenePhases: string[] }).scenePhases = seen;
+  });
+}
+
+const scenePhases = (page: Page) => page.evaluate(() => (window as unknown as { scenePhases: string[] }).scenePhases);
+
 async function centre(page: Page) {
   const box = (await chooser(page).boundingBox())!;
   return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
@@ -123,15 +138,7 @@ describe('the persona carousel', () => {
     expect(await chooser(page).count()).toBe(1);
 
     // Watch the scene owner from here: the tap that uses the persona commits, then the chooser leaves.
-    await page.evaluate(() => {
-      const section = document.querySelector('section[data-conversation-scene-phase]')!;
-      const seen: string[] = [];
-      new MutationObserver(() => seen.push(`${section.getAttribute('data-conversation-scene-owner')}:${section.getAttribute('data-conversation-scene-phase')}`)).observe(section, {
-        attributes: true,
-        attributeFilter: ['data-conversation-scene-phase'],
-      });
-      (window as unknown as { scenePhases: string[] }).scenePhases = seen;
-    });
+    await watchScenePhases(page);
     // A press that moves less than 10 px is still a tap.
     const point = await centre(page);
     await page.mouse.move(point.x, point.y);
@@ -141,7 +148,7 @@ describe('the persona carousel', () => {
     await chooser(page).waitFor({ state: 'detached' });
     const [name, rest] = labels[target]!.split(': ');
     expect(await personaButton(page).getAttribute('aria-label')).toBe(`Persona: ${name}, using ${rest!.split(', using ')[1]}`);
-    expect(await page.evaluate(() => (window as unknown as { scenePhases: string[] }).scenePhases)).toEqual([
+    expect(await scenePhases(page)).toEqual([
       'model-selection:committing',
       'model-selection:exiting',
       'rest:rest',
@@ -154,21 +161,13 @@ describe('the persona carousel', () => {
   it('opens through entering to engaged, and Escape leaves through exiting back to the persona button', async () => {
     const page = await pages.open({ conversationId: 'chat-personas', workspaces: [conversation], inset: 229 });
     await page.getByRole('textbox', { name: 'Say something…' }).waitFor();
-    await page.evaluate(() => {
-      const section = document.querySelector('section[data-conversation-scene-phase]')!;
-      const seen: string[] = [];
-      new MutationObserver(() => seen.push(`${section.getAttribute('data-conversation-scene-owner')}:${section.getAttribute('data-conversation-scene-phase')}`)).observe(section, {
-        attributes: true,
-        attributeFilter: ['data-conversation-scene-phase'],
-      });
-      (window as unknown as { scenePhases: string[] }).scenePhases = seen;
-    });
+    await watchScenePhases(page);
     const before = await personaButton(page).getAttribute('aria-label');
     await openChooser(page);
     await page.keyboard.press('ArrowRight');
     await page.keyboard.press('Escape');
     await chooser(page).waitFor({ state: 'detached' });
-    expect(await page.evaluate(() => (window as unknown as { scenePhases: string[] }).scenePhases)).toEqual([
+    expect(await scenePhases(page)).toEqual([
       'model-selection:entering',
       'model-selection:engaged',
       'model-selection:exiting',
@@ -176,5 +175,27 @@ describe('the persona carousel', () => {
     ]);
     expect(await personaButton(page).getAttribute('aria-label')).toBe(before);
     expect(await personaButton(page).evaluate((button) => button === document.activeElement)).toBe(true);
+  });
+
+  it('with reduced motion lands on each slot at once, and still passes through its phases', async () => {
+    const page = await pages.open({ conversationId: 'chat-personas', workspaces: [conversation], inset: 229 });
+    await page.emulateMedia({ reducedMotion: 'reduce' });
+    await page.getByRole('textbox', { name: 'Say something…' }).waitFor();
+    await personaButton(page).click();
+    await chooser(page).waitFor();
+    const start = await centred(page);
+    await page.keyboard.press('ArrowRight');
+    // No spring: the very next look finds the strip on the slot.
+    expect(await stripOffset(page)).toBeCloseTo((start + 1) * SLOT, 0);
+    const point = await centre(page);
+    await page.mouse.move(point.x, point.y);
+    await page.mouse.wheel(0, 400);
+    await expect.poll(() => stripOffset(page), { timeout: 1000 }).toBeCloseTo((start + 2) * SLOT, 0);
+    await watchScenePhases(page);
+    await page.keyboard.press('Enter');
+    await chooser(page).waitFor({ state: 'detached' });
+    expect(await personaButton(page).getAttribute('aria-label')).toMatch(/^Persona: /);
+    expect(await scenePhases(page)).toEqual(['model-selection:committing', 'model-selection:exiting', 'rest:rest']);
+    expect(pageErrors(page)).toEqual([]);
   });
 });
