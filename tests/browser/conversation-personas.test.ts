@@ -48,6 +48,12 @@ async function watchScenePhases(page: Page): Promise<void> {
 
 const scenePhases = (page: Page) => page.evaluate(() => (window as unknown as { scenePhases: string[] }).scenePhases);
 
+/** The persona button's label once the option with this label is in use. */
+function buttonLabelOf(option: string): string {
+  const [name, rest] = option.split(': ');
+  return `Persona: ${name}, using ${rest!.split(', using ')[1]}`;
+}
+
 async function centre(page: Page) {
   const box = (await chooser(page).boundingBox())!;
   return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
@@ -115,8 +121,8 @@ describe('the persona carousel', () => {
     expect(pageErrors(page)).toEqual([]);
   });
 
-  it('steps with the buttons and the keys; a tap centres a side card, and a tap on the centred one uses it', async () => {
-    const { page, labels, start } = await open();
+  it('steps with the buttons and the keys; a tap outside the cards uses the persona in front, a tap on a card uses that card', async () => {
+    const { page, labels } = await open();
     await page.keyboard.press('Home');
     await expect.poll(() => centred(page)).toBe(0);
     expect(await page.getByRole('button', { name: 'Previous persona' }).isDisabled()).toBe(true);
@@ -127,34 +133,28 @@ describe('the persona carousel', () => {
     expect(await page.getByRole('button', { name: 'Next persona' }).isDisabled()).toBe(true);
     await page.keyboard.press('ArrowLeft');
     await expect.poll(() => centred(page)).toBe(labels.length - 2);
-    expect(await chooser(page).getAttribute('aria-describedby')).toBeTruthy();
-    expect(await page.getByText('Tap anywhere to use this persona').count()).toBe(1);
+    await expect.poll(() => stripOffset(page)).toBeCloseTo((labels.length - 2) * SLOT, 0);
 
-    // A side card comes to the centre and the chooser stays.
-    const target = labels.length - 1;
-    await chooser(page).getByRole('option').nth(target).click();
-    await expect.poll(() => centred(page)).toBe(target);
-    await expect.poll(() => stripOffset(page)).toBeCloseTo(target * SLOT, 0);
-    expect(await chooser(page).count()).toBe(1);
-
-    // Watch the scene owner from here: the tap that uses the persona commits, then the chooser leaves.
+    // A press on the hint that moves less than 10 px is a tap: it uses the persona in front.
+    const hint = page.getByText('Tap anywhere to use this persona');
+    expect(await chooser(page).getAttribute('aria-describedby')).toBe(await hint.getAttribute('id'));
     await watchScenePhases(page);
-    // A press that moves less than 10 px is still a tap.
-    const point = await centre(page);
-    await page.mouse.move(point.x, point.y);
+    const box = (await hint.boundingBox())!;
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
     await page.mouse.down();
-    await page.mouse.move(point.x + 8, point.y, { steps: 2 });
+    await page.mouse.move(box.x + box.width / 2 + 8, box.y + box.height / 2, { steps: 2 });
     await page.mouse.up();
     await chooser(page).waitFor({ state: 'detached' });
-    const [name, rest] = labels[target]!.split(': ');
-    expect(await personaButton(page).getAttribute('aria-label')).toBe(`Persona: ${name}, using ${rest!.split(', using ')[1]}`);
-    expect(await scenePhases(page)).toEqual([
-      'model-selection:committing',
-      'model-selection:exiting',
-      'rest:rest',
-    ]);
+    expect(await personaButton(page).getAttribute('aria-label')).toBe(buttonLabelOf(labels[labels.length - 2]!));
+    expect(await scenePhases(page)).toEqual(['model-selection:committing', 'model-selection:exiting', 'rest:rest']);
     expect(await page.getByRole('textbox', { name: 'Say something…' }).evaluate((field) => field === document.activeElement)).toBe(true);
-    expect(target).not.toBe(start);
+
+    // Open again on that persona: the card beside it is used at once.
+    await openChooser(page);
+    expect(await centred(page)).toBe(labels.length - 2);
+    await chooser(page).getByRole('option').nth(labels.length - 1).click();
+    await chooser(page).waitFor({ state: 'detached' });
+    expect(await personaButton(page).getAttribute('aria-label')).toBe(buttonLabelOf(labels[labels.length - 1]!));
     expect(pageErrors(page)).toEqual([]);
   });
 

@@ -1,5 +1,5 @@
 // The composer's persona chooser: a horizontal carousel, one persona per slot, the centred one
-// being the one Enter, Space or a tap uses. A wheel scrubs it and settles on a slot after a pause;
+// being the one Enter, Space or a tap outside the cards uses; a tap on a card uses that card. A wheel scrubs it and settles on a slot after a pause;
 // a drag past a few pixels scrubs it and flings on release; the step buttons and the arrow keys
 // spring it slot by slot. The motion is carousel.ts's; this view feeds it input and frames and
 // writes the strip's transform straight to the DOM, so a frame of motion re-renders nothing.
@@ -77,10 +77,9 @@ export function PersonaChooser({ entries, currentId, phase, onChoose, onClose }:
     const slots = strip.children;
     for (let index = 0; index < slots.length; index += 1) {
       const slot = slots[index] as HTMLElement;
-      const distance = Math.max(-3, Math.min(3, slotDistance(state, index)));
-      slot.style.setProperty('--distance', distance.toFixed(3));
-      slot.style.setProperty('--nearness', Math.max(0, 1 - Math.abs(distance)).toFixed(3));
-      slot.style.setProperty('--farness', Math.min(2, Math.abs(distance)).toFixed(3));
+      const distance = Math.abs(slotDistance(state, index));
+      slot.style.setProperty('--nearness', Math.max(0, 1 - distance).toFixed(3));
+      slot.style.setProperty('--farness', Math.min(2, distance).toFixed(3));
     }
     setHighlight(focusedIndex(state));
   }, []);
@@ -209,11 +208,12 @@ export function PersonaChooser({ entries, currentId, phase, onChoose, onClose }:
       run();
       return;
     }
-    // A tap on a side card brings it to the centre; anywhere else it uses the centred persona.
+    // A tap on a card uses that persona (the strip brings it to the centre as it confirms);
+    // anywhere else in the chooser it uses the persona in front.
     const option = (event.target as Element).closest<HTMLElement>('[data-slot]');
     const tapped = option ? Number(option.dataset.slot) : focusedIndex(carousel.current);
-    if (tapped !== centredIndex(carousel.current)) go(tapped);
-    else choose(tapped);
+    if (tapped !== focusedIndex(carousel.current)) go(tapped);
+    choose(tapped);
   };
 
   const onPointerCancel = () => {
