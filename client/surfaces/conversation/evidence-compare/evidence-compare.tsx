@@ -141,7 +141,7 @@ export function EvidenceCompare({ conversationId, objects, selection, place, sus
 
   return (
     <div className="evidence-compare" style={style}>
-      <div className="evidence-compare__pill" role="group" aria-label="Selected for comparison">
+      <div className="evidence-compare__pill" role="group" aria-label="Selected for comparison" aria-live="polite">
         {comparable ? (
           <button ref={button} type="button" className="evidence-compare__open" onClick={() => setOpen(true)}>
             <svg width="16" height="16" viewBox="0 0 20 20" fill="none" stroke="currentColor" strokeWidth={1.7} strokeLinecap="round" strokeLinejoin="round" aria-hidden="true" focusable="false">
