@@ -318,6 +318,8 @@ export function PersonaChooser({ entries, currentId, phase, onChoose, onClose }:
       </div>
       <div className="persona-chooser__footer">
         <span className="persona-chooser__summary">{centred ? centred.persona.summary : ''}</span>
+        {/* A persona on this computer's own model says whether that runtime is ready. */}
+        {centred?.localModel ? <span className="persona-chooser__detail">{centred.detail}</span> : null}
         <span id={hintId} className="persona-chooser__hint">{TAP_HINT}</span>
       </div>
     </div>
