@@ -43,6 +43,19 @@ export interface MountOptions {
   only?: string[];
 }
 
+/**
+ * Items written to the page's on-device database and read back as a start reads them, validation
+ * and all: records that nothing in the client creates (evidence sources) reach the surface the way
+ * stored data would.
+ */
+export async function throughStore(items: VerevuruzItem[], workspaces: Workspace[]): Promise<VerevuruzItem[]> {
+  const store = createPageStore();
+  const policy = 'indexeddb-development';
+  await store.persistWorkspaceSnapshot(policy, { items, workspaces, activeWorkspaceId: workspaces[0]?.id ?? '', groupingMode: 'status' });
+  const opened = await store.openWorkspaceSnapshot(policy);
+  return (opened?.items ?? []).filter((item) => items.some((seeded) => seeded.id === item.id));
+}
+
 export function mount(options: MountOptions = {}) {
   const now = Date.now();
   const fixtures = fixtureSet(now).filter((member) => !options.only || options.only.includes(member.workspace.id));

@@ -15,7 +15,7 @@ import type { DraftAttachment } from '../model/draft-saver.ts';
 import { AttachIcon, CloseIcon, ReviewIcon, SearchIcon, SendIcon, StopIcon, ChevronDownIcon } from '../icons/index.ts';
 import { PersonaFigure } from '../../personas/index.ts';
 import { ConversionHint, MentionPicker } from '../mention-picker/index.ts';
-import { PersonaChooser, personaButtonLabel } from '../persona-chooser/index.ts';
+import { PersonaChooser, personaButtonLabel, type ChooserPhase } from '../persona-chooser/index.ts';
 import type { PersonaEntry } from '../../../conversation/personas/offering.ts';
 import './composer.css';
 
@@ -41,6 +41,8 @@ export interface ComposerProps {
   persona: PersonaEntry | null;
   attachments: readonly DraftAttachment[];
   menu: 'none' | 'model' | 'attach';
+  /** The persona chooser's phase: it stays drawn while it confirms a choice and leaves. */
+  modelPhase: ChooserPhase;
   onMenu(menu: 'none' | 'model' | 'attach'): void;
   onChange(text: string): void;
   onSend(): void;
@@ -109,6 +111,13 @@ export const Composer = forwardRef<ComposerHandle, ComposerProps>(function Compo
     document.addEventListener('pointerdown', onPointer, true);
     return () => document.removeEventListener('pointerdown', onPointer, true);
   }, [props.menu, props]);
+
+  // A composer that becomes unavailable takes its menu with it.
+  const unavailable = props.locked || props.searching;
+  const { menu, onMenu } = props;
+  useEffect(() => {
+    if (unavailable && menu !== 'none') onMenu('none');
+  }, [unavailable, menu, onMenu]);
 
   const refreshPicker = (text: string, caret: number) => {
     if (props.searching) {
@@ -193,10 +202,11 @@ export const Composer = forwardRef<ComposerHandle, ComposerProps>(function Compo
           }}
         />
       ) : null}
-      {props.menu === 'model' ? (
+      {props.modelPhase !== 'closed' ? (
         <PersonaChooser
           entries={props.personas}
           currentId={props.persona?.persona.id ?? ''}
+          phase={props.modelPhase}
           onChoose={(entry) => {
             props.onPersona(entry);
             props.onMenu('none');

@@ -1,1 +1,3 @@
-export { PersonaChooser, CHOOSE_PERSONA, personaButtonLabel, personaOptionLabel } from './persona-chooser.tsx';
+export { PersonaChooser, CHOOSE_PERSONA, TAP_HINT, personaButtonLabel, personaOptionLabel } from './persona-chooser.tsx';
+export { useChooserPhase } from './use-chooser-phase.tsx';
+export type { ChooserPhase } from './chooser-phase.ts';

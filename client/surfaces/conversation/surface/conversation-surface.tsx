@@ -19,6 +19,8 @@ import { openEvidence, participantsOf } from '../../../privacy/participants.ts';
 import { useServices, useWorkspaceSession } from '../../services/index.ts';
 import { Composer, type ComposerHandle, type FileKind } from '../composer/index.ts';
 import { FindBar } from '../find-bar/index.ts';
+import { createThreadSelection, EvidenceCompare } from '../evidence-compare/index.ts';
+import { useChooserPhase } from '../persona-chooser/index.ts';
 import { actionForKey, shortcutShrink, titleShrink, type ConversationActionId, type ModifierPlatform } from '../model/actions.ts';
 import { createDraftSaver, type ComposerDraftState, type DraftAttachment } from '../model/draft-saver.ts';
 import { canOpenSearch, findResults, findStatusText, SEARCH_RECOVERY_MS, stepResult } from '../model/find.ts';
@@ -182,6 +184,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
     () => threadObjects(state.items, conversationId, placingTurnId, projector),
     [state.items, conversationId, placingTurnId, projector],
   );
+  const selection = useMemo(createThreadSelection, []);
   const turnCount = useMemo(() => new Set(objects.map((object) => object.conversationProjection.parentTurnId)).size, [objects]);
 
   const windowWidth = frame.width + frame.inset + FRAME_MARGIN;
@@ -406,8 +409,9 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
       announce,
       focusComposer: () => composer.current?.focus(),
       reducedMotion: prefersReducedMotion,
+      selection,
     }),
-    [conversationId, storeFor, replies, recovery, board, progress, announce],
+    [conversationId, storeFor, replies, recovery, board, progress, announce, selection],
   );
 
   // --- composer -------------------------------------------------------------------------------
@@ -433,6 +437,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
   const attachments = draft?.attachments ?? [];
   const canSend = draft !== null && !searching && (draftText.trim() !== '' || attachments.length > 0);
 
+  const chooser = useChooserPhase(menu === 'model');
   const scene = sceneOwner({
     ...restingScene,
     workspaceTransition: switchRunning,
@@ -440,7 +445,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
     mediaReel: reel.phase,
     spatialFocus: focus.state.phase,
     search: search.phase,
-    modelSelection: menu === 'model' ? 'engaged' : 'closed',
+    modelSelection: chooser.phase,
     attachmentSource: menu === 'attach' ? 'engaged' : 'closed',
   });
   sceneOwnerNow.current = scene.owner;
@@ -676,6 +681,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
             persona={persona}
             attachments={attachments}
             menu={menu}
+            modelPhase={chooser.phase}
             onMenu={setMenu}
             onChange={(text) => {
               if (searching) setSearch((current) => ({ ...current, query: text, current: 0 }));
@@ -687,6 +693,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
             onCloseSearch={closeSearch}
             onFindStep={stepSearch}
             onPersona={(entry) => {
+              chooser.commit();
               const modelId = services.personas.choosePersona(entry.persona);
               replies.setModel(conversationId, modelId);
               drafts.change(conversationId, { modelId });
@@ -740,6 +747,13 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
           onClose={focus.close}
         />
         {reel.phase !== 'closed' ? <MediaReel model={reel.model} media={reel.media} /> : null}
+        <EvidenceCompare
+          conversationId={conversationId}
+          objects={objects}
+          selection={selection}
+          place={{ left: dockLeft, width: dockWidth, bottom: dockHeight + 26 }}
+          suspended={scene.owner !== 'rest'}
+        />
         <span className="visually-hidden" role="status" aria-live="polite">{announcement}</span>
       </section>
     </SurfaceActionsProvider>

@@ -8,6 +8,7 @@ import type { Participant } from '../../../model/participant.ts';
 import type { InquiryProgressStore } from '../model/inquiry-progress.ts';
 import type { StreamingTextStore } from '../../../conversation/reply/types.ts';
 import type { Inquiry } from '../../../model/inquiry.ts';
+import type { ThreadSelection } from '../evidence-compare/selection.ts';
 
 export interface SurfaceActions {
   conversationId: string;
@@ -35,6 +36,8 @@ export interface SurfaceActions {
   announce(text: string): void;
   focusComposer(): void;
   reducedMotion(): boolean;
+  /** The items selected for the evidence comparison. */
+  selection: ThreadSelection;
 }
 
 const SurfaceActionsContext = createContext<SurfaceActions | null>(null);

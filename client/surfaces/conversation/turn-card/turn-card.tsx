@@ -7,6 +7,7 @@ import type { Block, InquiryAnswerBlock, InquiryBlock } from '../../../model/tur
 import type { MediaRef } from '../../../model/media.ts';
 import { citationNumbers, mentionDisplay } from '../../../privacy/participants.ts';
 import { ApprovalCard } from '../approval/index.ts';
+import { SelectControl, useItemSelection } from '../evidence-compare/index.ts';
 import { FaultNotice } from '../fault-notice/index.ts';
 import { BookmarkIcon, CheckIcon, CopyIcon, EditIcon, FileIcon, RegenerateIcon, TrashIcon } from '../icons/index.ts';
 import { InquiryCard, SettledNotice } from '../inquiry/index.ts';
@@ -299,6 +300,7 @@ function LifecycleBadge({ object }: { object: ConversationObject }) {
 export const TurnCard = memo(function TurnCard({ object, side, width, x, gapAfter, anyReplyActive, visible, current }: TurnCardProps) {
   const actions = useSurfaceActions();
   const [editing, setEditing] = useState(false);
+  const selection = useItemSelection(object);
   const kind = object.conversationProjection.kind;
   const label = cardLabel(object, side);
   const style = { width: `${width}px`, marginLeft: `${x}px`, marginBottom: `${gapAfter}px` };
@@ -307,6 +309,7 @@ export const TurnCard = memo(function TurnCard({ object, side, width, x, gapAfte
     'data-side': side,
     'data-kind': kind,
     'data-current-result': current ? 'true' : undefined,
+    'data-selected': selection.selected ? 'true' : undefined,
     hidden: !visible,
     style,
   } as const;
@@ -343,10 +346,11 @@ export const TurnCard = memo(function TurnCard({ object, side, width, x, gapAfte
     if (media?.type !== 'media') return null;
     return (
       <div className="turn-row" {...common}>
-        <article className="turn-card turn-card--media" aria-label={label} tabIndex={-1}>
+        <article className="turn-card turn-card--media" aria-label={label} tabIndex={-1} onClick={selection.onCardClick}>
           <MediaBody media={media.media} mine={side === 'you'} />
           <MediaCardControls objectId={object.id} name={media.media.name} />
         </article>
+        <SelectControl selection={selection} side={side} />
       </div>
     );
   }
@@ -364,6 +368,7 @@ export const TurnCard = memo(function TurnCard({ object, side, width, x, gapAfte
         data-bare={!hasText && (object.blocks ?? []).some((block) => block.type === 'inquiry-answer') ? 'true' : undefined}
         aria-label={label}
         tabIndex={-1}
+        onClick={selection.onCardClick}
       >
         {editing ? (
           <Editor initial={text} turnId={object.conversationProjection.parentTurnId} onClose={() => setEditing(false)} />
@@ -375,6 +380,7 @@ export const TurnCard = memo(function TurnCard({ object, side, width, x, gapAfte
         <LifecycleBadge object={object} />
         {hasText && !editing ? <CardActions object={object} side={side} text={text} anyReplyActive={anyReplyActive} onEdit={() => setEditing(true)} /> : null}
       </article>
+      <SelectControl selection={selection} side={side} />
     </div>
   );
 });
