@@ -58,8 +58,9 @@ const renderConversation: RenderConversation = (conversationId, frame, compactCo
 
 const renderSheets: RenderSheets = (sheet, close, frame) => (
   <>
-    <SettingsSheet open={sheet.kind === 'settings'} onClose={close} />
+    {/* The chart first: a chart closing for the settings gives the page back before settings takes it. */}
     <ChartSheet workspaceId={sheet.kind === 'chart' ? sheet.workspaceId : null} frame={frame} onClose={close} />
+    <SettingsSheet open={sheet.kind === 'settings'} onClose={close} />
   </>
 );
 

@@ -67,6 +67,11 @@ function OpenChart({ workspaceId, frame, closing, onClose, onClosed }: OpenChart
     setMediaState(next);
     if (next.phase === 'folded') requestAnimationFrame(() => sheet.current?.querySelector<HTMLElement>('[data-tile="media"] button')?.focus({ preventScroll: true }));
   }, []);
+  const undoInert = useRef<(() => void) | null>(null);
+  const releaseInert = useCallback(() => {
+    undoInert.current?.();
+    undoInert.current = null;
+  }, []);
   const eyebrowId = useId();
   const nameId = useId();
 
@@ -75,13 +80,13 @@ function OpenChart({ workspaceId, frame, closing, onClose, onClosed }: OpenChart
     const element = sheet.current;
     if (!element) return;
     restoreTo.current = document.activeElement instanceof HTMLElement && document.activeElement !== document.body ? document.activeElement : null;
-    const undoInert = inertOutside(element);
+    undoInert.current = inertOutside(element);
     done.current?.focus({ preventScroll: true });
     if (!prefersReducedMotion()) {
       element.animate([{ opacity: 0, transform: 'translateY(14px) scale(0.985)' }, { opacity: 1, transform: 'none' }], { duration: 300, easing: 'cubic-bezier(0.22, 1, 0.36, 1)' });
     }
     return () => {
-      undoInert();
+      releaseInert();
       // Back where it came from, unless the user has put it somewhere else meanwhile.
       const target = restoreTo.current;
       const now = document.activeElement;
@@ -89,6 +94,12 @@ function OpenChart({ workspaceId, frame, closing, onClose, onClosed }: OpenChart
       if (target?.isConnected && lost) target.focus({ preventScroll: true });
     };
   }, []);
+
+  // A closing chart gives the page back at once, before another sheet opening in the same
+  // commit makes the page inert for itself.
+  useLayoutEffect(() => {
+    if (closing) releaseInert();
+  }, [closing, releaseInert]);
 
   useEffect(() => {
     const element = sheet.current;
