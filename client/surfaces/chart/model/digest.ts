@@ -5,7 +5,8 @@ import { catalogueModel, isCatalogueModel, modelCatalogue, normaliseModelId } fr
 import type { AuditEvent } from '../../../model/audit.ts';
 import type { ModelId } from '../../../model/catalogue-ids.ts';
 import type { MediaRef } from '../../../model/media.ts';
-import type { CredentialSource, ServedModelRecord, Turn } from '../../../model/turn.ts';
+import type { ServedModelRecord, Turn } from '../../../model/turn.ts';
+import { egressDigest, type EgressDigest } from '../../../privacy/audit.ts';
 import { isTemporaryWorkspace, itemMedia, type VerevuruzItem, type Workspace } from '../../../model/workspace.ts';
 import { activityHistogram, type Histogram } from './histogram.ts';
 import { estimateUsd, listPrices } from './money.ts';
@@ -15,13 +16,6 @@ export const CHART_ROLES: readonly ChartRole[] = ['patient', 'clinician', 'assis
 
 /** The store's state as the store tile words it. */
 export type StoreState = 'initializing' | 'development' | 'memory' | 'error' | 'unreadable';
-
-export interface EgressRoute {
-  provider: string;
-  servedModel: string;
-  credentialSource: CredentialSource | null;
-  calls: number;
-}
 
 export interface ModelEstimate {
   modelId: ModelId;
@@ -52,7 +46,7 @@ export interface ConversationDigest {
     measured: number;
     unmeasured: number;
   };
-  egress: { calls: number; routes: EgressRoute[] };
+  egress: EgressDigest;
   spend: {
     measuredCost: number | null;
     basis: { inputTokens: number; outputTokens: number; estimated: boolean };
@@ -111,23 +105,6 @@ function usageOf(records: readonly Turn[]): ConversationDigest['usage'] {
     if (input > 0 || output > 0 || isNumber(usage?.costUsd)) measured += 1;
   }
   return { records: records.length, inputTokens, outputTokens, costUsd, measured, unmeasured: records.length - measured };
-}
-
-function egressOf(records: readonly Turn[]): ConversationDigest['egress'] {
-  const routes = new Map<string, EgressRoute>();
-  let calls = 0;
-  for (const record of records) {
-    const served = record.servedModel;
-    if (!served) continue;
-    calls += 1;
-    const source = served.credentialSource ?? null;
-    const key = JSON.stringify([served.provider, served.servedModel, source]);
-    const route = routes.get(key);
-    if (route) route.calls += 1;
-    else routes.set(key, { provider: served.provider, servedModel: served.servedModel, credentialSource: source, calls: 1 });
-  }
-  // A stable sort keeps first-seen order among routes called equally often.
-  return { calls, routes: [...routes.values()].sort((a, b) => b.calls - a.calls) };
 }
 
 /** Without a measured token, a quarter of a token per character: the usual rule of thumb. */
@@ -213,7 +190,7 @@ export function conversationDigest(facts: ConversationFacts): ConversationDigest
       activity: activityHistogram(turns.map((item) => item.createdAt)),
     },
     usage,
-    egress: egressOf(replies),
+    egress: egressDigest(replies),
     spend: { measuredCost: usage.costUsd, basis, estimates: estimatesFor(basis) },
     model: { requested: requestedModel(facts.composerModel, turns), served: latestServed(replies) },
     media: turns.flatMap((item) => itemMedia(item)),

@@ -1,7 +1,8 @@
 // The chart's own words: headings, tile titles and the sentences the tiles build from a digest.
 // Dates and times are the clinician's local ones; `now` is handed in so the words can be checked.
 import type { CredentialSource } from '../../../model/turn.ts';
-import type { ChartRole, EgressRoute, StoreState } from './digest.ts';
+import { NOTHING_RECORDED, TRAIL_KEPT, auditActionWords, credentialSourceWords, type EgressRoute } from '../../../privacy/audit.ts';
+import type { ChartRole, StoreState } from './digest.ts';
 
 export const chartTexts = Object.freeze({
   conversationDialog: 'Conversation details',
@@ -30,8 +31,6 @@ export const chartTexts = Object.freeze({
   store: 'Store',
   incognito: 'Incognito',
   records: 'Records',
-  nothingRecorded: 'nothing recorded yet',
-  trailKept: 'audit trail kept',
   egress: 'Recorded AI connections',
   noCalls: 'No completed AI replies recorded',
   noCallsLine: 'This does not confirm that no request was attempted.',
@@ -127,29 +126,12 @@ export function eventTime(iso: string | null | undefined, now: Date): string | n
   return `${shortDate(date)} at ${clock}`;
 }
 
-const actionWords: Readonly<Record<string, string>> = Object.freeze({
-  'nickname-set': 'a nickname was set',
-  'nickname-cleared': 'a nickname was cleared',
-  'approval-decided': 'an approval was decided',
-  'evidence-opened': 'evidence was opened',
-  'message-retried': 'a message was retried',
-  'conversation-object-deleted': 'something was deleted',
-  'conversation-object-restored': 'something was restored',
-  'inquiry-answered': 'a question was answered',
-  'inquiry-dismissed': 'a question was dismissed',
-});
-
-export function actionPhrase(action: string | null | undefined): string {
-  if (typeof action !== 'string' || action === '') return 'recorded';
-  return actionWords[action] ?? action.replaceAll('-', ' ');
-}
-
 export type Scope = 'conversation' | 'board';
 
 /** The records tile's two lines. */
 export function recordsLines(latest: { timestamp: string; action: string } | null, scope: Scope, now: Date): [string, string] {
-  if (!latest) return [chartTexts.nothingRecorded, `actions on this ${scope} land here`];
-  return [actionPhrase(latest.action), eventTime(latest.timestamp, now) ?? chartTexts.trailKept];
+  if (!latest) return [NOTHING_RECORDED, `actions on this ${scope} land here`];
+  return [auditActionWords(latest.action), eventTime(latest.timestamp, now) ?? TRAIL_KEPT];
 }
 
 export function storeLine(state: StoreState): string {
@@ -170,12 +152,6 @@ export function storeLocation(state: StoreState, database: string, workspaceId: 
   return state === 'memory' ? workspaceId : `${database} · ${workspaceId}`;
 }
 
-const credentialWords: Readonly<Record<CredentialSource, string>> = {
-  'server-env': "this deployment's key",
-  'caller-supplied': 'a key you supplied',
-  'local-config': 'a locally configured key',
-};
-
 /** "on this deployment's key", several joined by " and ", marked where a route did not record one. */
 export function credentialPhrase(routes: readonly Pick<EgressRoute, 'credentialSource'>[]): string {
   const sources: CredentialSource[] = [];
@@ -185,7 +161,7 @@ export function credentialPhrase(routes: readonly Pick<EgressRoute, 'credentialS
     else if (!sources.includes(route.credentialSource)) sources.push(route.credentialSource);
   }
   if (sources.length === 0) return 'credential not recorded';
-  return `on ${sources.map((source) => credentialWords[source]).join(' and ')}${missing ? ' (some not recorded)' : ''}`;
+  return `on ${sources.map(credentialSourceWords).join(' and ')}${missing ? ' (some not recorded)' : ''}`;
 }
 
 export const callsLabel = (calls: number) => `${calls} ${calls === 1 ? 'call' : 'calls'}`;
