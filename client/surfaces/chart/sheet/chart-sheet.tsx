@@ -124,7 +124,7 @@ function OpenChart({ workspaceId, frame, closing, onClose, onClosed }: OpenChart
   }
 
   const metrics = gridMetrics(frame.width);
-  const scope = chartTexts.conversationDialog;
+  const scope = view.scope === 'board' ? chartTexts.boardDialog : chartTexts.conversationDialog;
   return createPortal(
     <div className="chart-layer" data-closing={closing || undefined}>
       <div className="chart-layer__scrim" onPointerDown={onClose} />

@@ -1,20 +1,24 @@
-// The digest the open chart draws: the board's items and the conversation's record, the store's
-// records read once per opening, the composer's model and the store's state, kept current as the
-// board changes under the sheet.
+// The digest the open chart draws, of a conversation or a library board: the board's items and
+// the workspace's record, the store's records read once per opening, the composer's model and the
+// store's state, kept current as the board changes under the sheet.
 import { useEffect, useMemo, useState, useSyncExternalStore } from 'react';
 import { temporaryConversationWorkspace } from '../../../boards/workspace.ts';
 import { isTemporaryConversation } from '../../../model/workspace-ids.ts';
-import { isLibraryBoard } from '../../../boards/workspace.ts';
+import { isLibraryBoard, libraryBoardDisplayName } from '../../../boards/workspace.ts';
 import { STORE_DATABASE_NAME } from '../../../store/snapshot.ts';
 import { useServices, useWorkspaceSession } from '../../services/index.ts';
-import { conversationDigest, type ConversationDigest } from '../model/digest.ts';
+import { boardDigest } from '../model/board-digest.ts';
+import { conversationDigest } from '../model/digest.ts';
+import type { ChartDigest } from '../model/tiles.ts';
 import { loadChartFacts, type ChartFacts, type ChartFactsModel } from '../model/facts.ts';
 
+export type ChartScope = 'conversation' | 'board';
+
 export type ChartView =
-  | { state: 'loading' | 'failed'; name: string }
-  /** A workspace the chart has no digest for: gone, or a library board. */
+  | { state: 'loading' | 'failed'; scope: ChartScope; name: string }
+  /** A workspace that is no longer there. */
   | { state: 'absent' }
-  | { state: 'ready'; name: string; digest: ConversationDigest; database: string };
+  | { state: 'ready'; scope: ChartScope; name: string; digest: ChartDigest; database: string };
 
 const loading: ChartFacts = { phase: 'loading' };
 
@@ -26,7 +30,7 @@ export function useChartView(workspaceId: string): ChartView {
   const models = useSyncExternalStore(replies.subscribe, () => replies.getSnapshot().models);
   const { workspaces, items } = boardState;
   const workspace = workspaces.find((entry) => entry.id === workspaceId) ?? (isTemporaryConversation(workspaceId) ? temporaryConversationWorkspace() : null);
-  const conversation = workspace && !isLibraryBoard(workspace) ? workspace : null;
+  const scope: ChartScope = workspace && isLibraryBoard(workspace) ? 'board' : 'conversation';
   const storeState = useSyncExternalStore(
     (listener) => store.subscribeSaveStatus(policy, listener),
     () => store.readSaveStatusFor(policy, workspaceId, workspaces),
@@ -35,7 +39,7 @@ export function useChartView(workspaceId: string): ChartView {
   // One reading per opening (the sheet mounts this per workspace); the adapter is the one the
   // conversation's turns and events were written through.
   const [model, setModel] = useState<ChartFactsModel | null>(null);
-  const present = conversation !== null;
+  const present = workspace !== null;
   useEffect(() => {
     if (!present) return;
     const adapter = store.storeFor(policy, workspaceId, board.getSnapshot().workspaces);
@@ -49,12 +53,14 @@ export function useChartView(workspaceId: string): ChartView {
   );
 
   const composerModel = models[workspaceId] ?? null;
-  const digest = useMemo(() => {
-    if (!conversation || facts.phase !== 'ready') return null;
-    return conversationDigest({ workspace: conversation, items, records: facts.records, events: facts.events, composerModel, storeState });
-  }, [conversation, items, facts, composerModel, storeState]);
+  const digest = useMemo((): ChartDigest | null => {
+    if (!workspace || facts.phase !== 'ready') return null;
+    if (scope === 'board') return boardDigest({ board: workspace, workspaces, items, events: facts.events, storeState });
+    return conversationDigest({ workspace, items, records: facts.records, events: facts.events, composerModel, storeState });
+  }, [workspace, scope, workspaces, items, facts, composerModel, storeState]);
 
-  if (!conversation) return { state: 'absent' };
-  if (facts.phase !== 'ready' || !digest) return { state: facts.phase === 'failed' ? 'failed' : 'loading', name: conversation.name };
-  return { state: 'ready', name: conversation.name, digest, database: STORE_DATABASE_NAME };
+  if (!workspace) return { state: 'absent' };
+  const name = scope === 'board' ? libraryBoardDisplayName(workspace) : workspace.name;
+  if (facts.phase !== 'ready' || !digest) return { state: facts.phase === 'failed' ? 'failed' : 'loading', scope, name };
+  return { state: 'ready', scope, name, digest, database: STORE_DATABASE_NAME };
 }

@@ -2,10 +2,13 @@
 // gives them.
 import type { ReactNode } from 'react';
 import { LabelText } from '../../controls/label-text/index.ts';
+import { BoardActionsTile } from './board-actions-tile.tsx';
+import { CompositionTile, TagsTile } from './board-tiles.tsx';
+import type { BoardDigest } from '../model/board-digest.ts';
 import type { ConversationDigest } from '../model/digest.ts';
 import { placeTiles, rowsUsed, type GridMetrics } from '../model/grid.ts';
 import type { TileId } from '../model/texts.ts';
-import { chartSections, type ChartTile } from '../model/tiles.ts';
+import { chartSections, type ChartDigest, type ChartTile } from '../model/tiles.ts';
 import { ActionsTile } from './actions-tile.tsx';
 import { MediaTile } from './media-tile.tsx';
 import { ModelTile } from './model-tile.tsx';
@@ -16,7 +19,7 @@ import { VitalsTile } from './vitals-tile.tsx';
 import './tiles.css';
 
 export interface ChartSectionsProps {
-  digest: ConversationDigest;
+  digest: ChartDigest;
   database: string;
   metrics: GridMetrics;
   onCloseChart(): void;
@@ -28,22 +31,42 @@ function tileBody(id: TileId, tile: ChartTile, props: ChartSectionsProps): React
   switch (id) {
     case 'vitals':
       return <VitalsTile digest={digest} tall={tile.rows > 1} />;
+    case 'media':
+      return <MediaTile media={digest.media} onExpand={props.onExpandMedia} />;
+    case 'store':
+      return <StoreTile storage={digest.storage} temporary={digest.scope === 'conversation' && digest.temporary} workspaceId={digest.workspaceId} database={props.database} />;
+    case 'records':
+      return <RecordsTile storage={digest.storage} scope={digest.scope} />;
+    default:
+      return digest.scope === 'board' ? boardTile(id, digest, props) : conversationTile(id, digest, props);
+  }
+}
+
+function conversationTile(id: TileId, digest: ConversationDigest, props: ChartSectionsProps): ReactNode {
+  switch (id) {
     case 'spend':
       return <SpendTile digest={digest} />;
     case 'usage':
       return <UsageTile usage={digest.usage} />;
     case 'model':
       return <ModelTile model={digest.model} />;
-    case 'media':
-      return <MediaTile media={digest.media} onExpand={props.onExpandMedia} />;
-    case 'store':
-      return <StoreTile storage={digest.storage} temporary={digest.temporary} workspaceId={digest.workspaceId} database={props.database} />;
-    case 'records':
-      return <RecordsTile storage={digest.storage} />;
     case 'egress':
       return <EgressTile egress={digest.egress} />;
     case 'actions':
       return <ActionsTile workspaceId={digest.workspaceId} name={digest.name} onCloseChart={props.onCloseChart} />;
+    default:
+      return null;
+  }
+}
+
+function boardTile(id: TileId, digest: BoardDigest, props: ChartSectionsProps): ReactNode {
+  switch (id) {
+    case 'composition':
+      return <CompositionTile digest={digest} />;
+    case 'tags':
+      return <TagsTile digest={digest} />;
+    case 'actions':
+      return <BoardActionsTile digest={digest} onCloseChart={props.onCloseChart} />;
     default:
       return null;
   }

@@ -2,7 +2,7 @@
 // connections that served its replies.
 import { LabelText } from '../../controls/label-text/index.ts';
 import type { ConversationDigest } from '../model/digest.ts';
-import { callsLabel, chartTexts, egressLines, recordsLines, storeLine, storeLocation } from '../model/texts.ts';
+import { callsLabel, chartTexts, egressLines, recordsLines, storeLine, storeLocation, type Scope } from '../model/texts.ts';
 
 export function StoreTile(props: { storage: ConversationDigest['storage']; temporary: boolean; workspaceId: string; database: string }) {
   const { storage } = props;
@@ -20,8 +20,8 @@ export function StoreTile(props: { storage: ConversationDigest['storage']; tempo
   );
 }
 
-export function RecordsTile({ storage }: { storage: ConversationDigest['storage'] }) {
-  const [phrase, when] = recordsLines(storage.latest, 'conversation', new Date());
+export function RecordsTile({ storage, scope }: { storage: ConversationDigest['storage']; scope: Scope }) {
+  const [phrase, when] = recordsLines(storage.latest, scope, new Date());
   return (
     <div className="place-tile">
       <div className="place-tile__top">

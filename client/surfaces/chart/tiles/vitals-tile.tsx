@@ -1,19 +1,26 @@
 // Activity: how many turns, by whom, since when, and the bars of when they happened.
 import { LabelText } from '../../controls/label-text/index.ts';
-import type { ConversationDigest } from '../model/digest.ts';
 import { barHeights } from '../model/histogram.ts';
+import type { ChartDigest } from '../model/tiles.ts';
 import { chartTexts, rolesLine, sinceLine } from '../model/texts.ts';
 import { useCountUp } from './count-up.tsx';
 
-export function VitalsTile({ digest, tall }: { digest: ConversationDigest; tall: boolean }) {
+/** A conversation counts its turns and who wrote them; a board its cards. */
+function vitalsOf(digest: ChartDigest) {
+  if (digest.scope === 'board') return { label: 'CARDS', total: digest.cards, roles: '', first: digest.first, last: digest.last, activity: digest.activity };
   const { turns } = digest;
+  return { label: 'TURNS', total: turns.total, roles: rolesLine(turns.byRole), first: turns.first, last: turns.last, activity: turns.activity };
+}
+
+export function VitalsTile({ digest, tall }: { digest: ChartDigest; tall: boolean }) {
+  const turns = vitalsOf(digest);
   const shown = useCountUp(turns.total);
-  const roles = rolesLine(turns.byRole);
+  const roles = turns.roles;
   const since = sinceLine(turns.first, turns.last, new Date());
   return (
     <div className="vitals-tile">
       <div className="vitals-tile__head">
-        <LabelText className="chart-tile__eyebrow">TURNS</LabelText>
+        <LabelText className="chart-tile__eyebrow">{turns.label}</LabelText>
         <span className="chart-figure" aria-label={String(turns.total)}>
           {shown}
         </span>
