@@ -166,6 +166,30 @@ describe('the conversation chart', () => {
     expect(page.errors).toEqual([]);
   });
 
+  it('on Library, Control+I charts the open board: its composition follows GROUP, and the Library home offers no DELETE', async () => {
+    const page = await open({ seed: false });
+    await page.getByRole('button', { name: 'Switch view' }).click();
+    await page.getByRole('menuitemradio', { name: 'Library' }).click();
+    await expect.poll(() => page.locator('.main-window').getAttribute('data-tab')).toBe('library');
+    await page.waitForTimeout(400);
+    await page.keyboard.press('Control+i');
+    const boardChart = page.getByRole('dialog', { name: 'Board details Library' });
+    await boardChart.waitFor();
+    const titles = await boardChart.getByRole('group').evaluateAll((groups) => groups.map((group) => group.getAttribute('aria-label')));
+    expect(titles.filter((title) => !['Tags on this board', 'Media'].includes(title!))).toEqual(['Activity', 'Composition', 'Where this is stored', 'Records', 'Actions']);
+    const actions = boardChart.getByRole('group', { name: 'Actions', exact: true });
+    expect(await actions.getByRole('button').allTextContents()).toEqual(['GROUP · STATUS', 'VIEWER · PEMBY', 'RENAME']);
+    expect(await boardChart.getByRole('group', { name: 'Composition' }).textContent()).toMatch(/^BY STATUS/);
+    await shoot(page, 'library-home-light');
+    await actions.getByRole('button', { name: 'GROUP · STATUS' }).click();
+    await actions.getByRole('button', { name: 'GROUP · TYPE' }).waitFor();
+    expect(await boardChart.getByRole('group', { name: 'Composition' }).textContent()).toMatch(/^BY TYPE/);
+    expect(await boardChart.getByRole('group', { name: 'Records' }).textContent()).toContain('actions on this board land here');
+    await page.keyboard.press('Escape');
+    await boardChart.waitFor({ state: 'detached' });
+    expect(page.errors).toEqual([]);
+  });
+
   it('says so when the records cannot be read, and draws no tiles', async () => {
     const page = await open({ seed: false });
     // The database is taken away under the page: every read of it fails from now on.

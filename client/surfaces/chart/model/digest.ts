@@ -146,18 +146,19 @@ function latestServed(records: readonly Turn[]): ServedModelRecord | null {
   return latest?.servedModel ?? null;
 }
 
+/** The later item by `sequence`, then `createdAt`. */
+function laterItem(a: VerevuruzItem, b: VerevuruzItem): boolean {
+  const sa = a.sequence ?? -1;
+  const sb = b.sequence ?? -1;
+  if (sa !== sb) return sa > sb;
+  return (timeOf(a.createdAt) || 0) > (timeOf(b.createdAt) || 0);
+}
+
 function requestedModel(composerModel: string | null, turns: readonly VerevuruzItem[]): ModelId | null {
   if (composerModel !== null) return normaliseModelId(composerModel);
   let latest: VerevuruzItem | null = null;
   for (const item of turns) {
-    if (roleOf(item) !== 'assistant' || typeof item.requestedModelId !== 'string') continue;
-    const order = (candidate: VerevuruzItem) => [candidate.sequence ?? -1, timeOf(candidate.createdAt) || 0] as const;
-    if (!latest) latest = item;
-    else {
-      const [s1, t1] = order(item);
-      const [s0, t0] = order(latest);
-      if (s1 > s0 || (s1 === s0 && t1 > t0)) latest = item;
-    }
+    if (roleOf(item) === 'assistant' && typeof item.requestedModelId === 'string' && (!latest || laterItem(item, latest))) latest = item;
   }
   return latest ? normaliseModelId(latest.requestedModelId) : null;
 }

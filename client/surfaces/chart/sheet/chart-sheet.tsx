@@ -110,6 +110,12 @@ function OpenChart({ workspaceId, frame, closing, onClose, onClosed }: OpenChart
     return () => animation.cancel();
   }, [closing, onClosed]);
 
+  // A workspace deleted elsewhere while its chart was open takes the chart with it.
+  const absent = view.state === 'absent';
+  useEffect(() => {
+    if (absent) onClose();
+  }, [absent, onClose]);
+
   if (view.state === 'absent') return null;
 
   function onKeyDown(event: KeyboardEvent<HTMLDivElement>) {

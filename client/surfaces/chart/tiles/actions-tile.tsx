@@ -13,7 +13,22 @@ import { useRename } from './rename-field.tsx';
 
 const MARKDOWN_TYPE = 'text/markdown;charset=utf-8';
 /** The chart's delete stays armed for the shared confirm button's window. */
-export const DELETE_ARMED_MS = 3000;
+const DELETE_ARMED_MS = 3000;
+
+/** DELETE, armed into CONFIRM DELETE by a first press; losing the focus disarms it. */
+export function DeleteButton(props: { disabled?: boolean; onConfirm(): void }) {
+  return (
+    <ConfirmButton
+      size="small"
+      className="actions-tile__button"
+      label={chartTexts.delete}
+      armedLabel={chartTexts.confirmDelete}
+      armedForMs={DELETE_ARMED_MS}
+      disabled={props.disabled}
+      onConfirm={props.onConfirm}
+    />
+  );
+}
 
 export interface ActionsTileProps {
   workspaceId: string;
@@ -50,15 +65,7 @@ export function ActionsTile({ workspaceId, name, onCloseChart }: ActionsTileProp
             {chartTexts.export}
           </PillButton>
           {rename.button}
-          <ConfirmButton
-            size="small"
-            className="actions-tile__button"
-            label={chartTexts.delete}
-            armedLabel={chartTexts.confirmDelete}
-            armedForMs={DELETE_ARMED_MS}
-            disabled={!canDelete}
-            onConfirm={remove}
-          />
+          <DeleteButton disabled={!canDelete} onConfirm={remove} />
         </div>
       )}
     </div>

@@ -2,13 +2,12 @@
 // Library home) after a second press.
 import { libraryChromeOf } from '../../../boards/workspace.ts';
 import type { LibraryChrome } from '../../../model/workspace.ts';
-import { ConfirmButton } from '../../controls/confirm-button/index.ts';
 import { LabelText } from '../../controls/label-text/index.ts';
 import { PillButton } from '../../controls/pill-button/index.ts';
 import { useWorkspaceSession } from '../../services/index.ts';
 import { nextGrouping, nextViewer, type BoardDigest } from '../model/board-digest.ts';
 import { chartTexts } from '../model/texts.ts';
-import { DELETE_ARMED_MS } from './actions-tile.tsx';
+import { DeleteButton } from './actions-tile.tsx';
 import { useRename } from './rename-field.tsx';
 
 export function BoardActionsTile({ digest, onCloseChart }: { digest: BoardDigest; onCloseChart(): void }) {
@@ -35,12 +34,7 @@ export function BoardActionsTile({ digest, onCloseChart }: { digest: BoardDigest
           </PillButton>
           {rename.button}
           {digest.home ? null : (
-            <ConfirmButton
-              size="small"
-              className="actions-tile__button"
-              label={chartTexts.delete}
-              armedLabel={chartTexts.confirmDelete}
-              armedForMs={DELETE_ARMED_MS}
+            <DeleteButton
               onConfirm={() => {
                 if (board.deleteLibraryBoard(id)) onCloseChart();
               }}
