@@ -149,13 +149,15 @@ describe('the conversation chart', () => {
   });
 
   it.each([
-    ['sample-spread-wide-dark', 'dark', 1280, 800],
-    ['sample-spread-narrow-light', 'light', 900, 760],
-  ] as const)('draws %s', async (name, scheme, width, height) => {
-    const page = await open({ scheme, width, height, seed: false });
-    await storeSpreadConversation(page);
+    ['spread-wide-dark', 'dark', 1280, 800, true],
+    ['spread-narrow-light', 'light', 900, 760, true],
+    // The compact window has no conversation list to switch with: the sample, with its records.
+    ['sample-compact-dark', 'dark', 600, 700, false],
+  ] as const)('draws %s', async (name, scheme, width, height, spread) => {
+    const page = await open({ scheme, width, height, seed: !spread });
+    if (spread) await storeSpreadConversation(page);
     await page.keyboard.press('Control+i');
-    await tile(page, 'Activity').getByRole('img', { name: 'Message activity over time' }).waitFor();
+    await tile(page, 'Media').waitFor();
     await shoot(page, name);
     await tile(page, 'Media').getByRole('button').click();
     await chart(page).getByRole('region', { name: /^Media / }).waitFor();

@@ -1,7 +1,7 @@
 // The digest the open chart draws, of a conversation or a library board: the board's items and
 // the workspace's record, the store's records read once per opening, the composer's model and the
 // store's state, kept current as the board changes under the sheet.
-import { useEffect, useMemo, useState, useSyncExternalStore } from 'react';
+import { useCallback, useEffect, useMemo, useState, useSyncExternalStore } from 'react';
 import { temporaryConversationWorkspace } from '../../../boards/workspace.ts';
 import { isTemporaryConversation } from '../../../model/workspace-ids.ts';
 import { isLibraryBoard, libraryBoardDisplayName } from '../../../boards/workspace.ts';
@@ -31,10 +31,8 @@ export function useChartView(workspaceId: string): ChartView {
   const { workspaces, items } = boardState;
   const workspace = workspaces.find((entry) => entry.id === workspaceId) ?? (isTemporaryConversation(workspaceId) ? temporaryConversationWorkspace() : null);
   const scope: ChartScope = workspace && isLibraryBoard(workspace) ? 'board' : 'conversation';
-  const storeState = useSyncExternalStore(
-    (listener) => store.subscribeSaveStatus(policy, listener),
-    () => store.readSaveStatusFor(policy, workspaceId, workspaces),
-  );
+  const subscribeStatus = useCallback((listener: () => void) => store.subscribeSaveStatus(policy, listener), [store, policy]);
+  const storeState = useSyncExternalStore(subscribeStatus, () => store.readSaveStatusFor(policy, workspaceId, workspaces));
 
   // One reading per opening (the sheet mounts this per workspace); the adapter is the one the
   // conversation's turns and events were written through.
@@ -47,10 +45,8 @@ export function useChartView(workspaceId: string): ChartView {
     setModel(next);
     return () => next.dispose();
   }, [present, store, policy, workspaceId, board]);
-  const facts = useSyncExternalStore(
-    (listener) => model?.subscribe(listener) ?? (() => undefined),
-    () => model?.getSnapshot() ?? loading,
-  );
+  const subscribeFacts = useCallback((listener: () => void) => model?.subscribe(listener) ?? (() => undefined), [model]);
+  const facts = useSyncExternalStore(subscribeFacts, () => model?.getSnapshot() ?? loading);
 
   const composerModel = models[workspaceId] ?? null;
   const digest = useMemo((): ChartDigest | null => {
