@@ -50,13 +50,12 @@ describe('the conversation chart in the real window', () => {
     xdotool('type', '--delay', '4', 'How did she sleep?');
     pressKeys(windowId, 'Return');
     await expect.poll(() => host.session.execute<boolean>('return !!document.querySelector(\'button[aria-label="Send message"]\');'), poll).toBe(true);
-    // The reply is in the store once its final write has landed.
-    await new Promise((resolve) => setTimeout(resolve, 500));
 
     await clickElement(host.session, windowId, COMPOSER);
     pressKeys(windowId, 'ctrl+i');
     await expect.poll(chartOpen, poll).toBe(true);
-    await expect.poll(() => tileText('Token usage'), poll).toMatch(/^Tokens\d[\d,]* in · \d+ out/);
+    // Read from the reply's stored record: the upstream reported 40 tokens in and one out per piece.
+    await expect.poll(() => tileText('Token usage'), poll).toMatch(/^Tokens40 in · 3 out/);
     expect(await tileText('What has been sent, and to whom')).toMatch(/^Recorded AI connections1 call.+via .+ · on /);
     expect(await tileText('Records')).toMatch(/^Records1assistant turn servedtoday at \d\d:\d\d$/);
     expect(await tileText('Reported usage cost and model estimates')).toContain('Per model');

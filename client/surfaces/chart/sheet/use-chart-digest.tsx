@@ -1,7 +1,7 @@
 // The digest the open chart draws, of a conversation or a library board: the board's items and
 // the workspace's record, the store's records read once per opening, the composer's model and the
 // store's state, kept current as the board changes under the sheet.
-import { useCallback, useEffect, useMemo, useState, useSyncExternalStore } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { temporaryConversationWorkspace } from '../../../boards/workspace.ts';
 import { isTemporaryConversation } from '../../../model/workspace-ids.ts';
 import { isLibraryBoard, libraryBoardDisplayName } from '../../../boards/workspace.ts';
@@ -28,14 +28,16 @@ export function useChartView(workspaceId: string): ChartView {
   const { board, replies, policy } = session;
   const boardState = useSyncExternalStore(board.subscribe, board.getSnapshot);
   const models = useSyncExternalStore(replies.subscribe, () => replies.getSnapshot().models);
+  const replying = useSyncExternalStore(replies.subscribe, () => replies.getSnapshot().activeConversationIds.includes(workspaceId));
   const { workspaces, items } = boardState;
   const workspace = workspaces.find((entry) => entry.id === workspaceId) ?? (isTemporaryConversation(workspaceId) ? temporaryConversationWorkspace() : null);
   const scope: ChartScope = workspace && isLibraryBoard(workspace) ? 'board' : 'conversation';
   const subscribeStatus = useCallback((listener: () => void) => store.subscribeSaveStatus(policy, listener), [store, policy]);
   const storeState = useSyncExternalStore(subscribeStatus, () => store.readSaveStatusFor(policy, workspaceId, workspaces));
 
-  // One reading per opening (the sheet mounts this per workspace); the adapter is the one the
-  // conversation's turns and events were written through.
+  // Read at opening, and again whenever a reply of the conversation starts or ends (a reply's
+  // final record is written before it counts as ended). The adapter is the one the conversation's
+  // turns and events were written through.
   const [model, setModel] = useState<ChartFactsModel | null>(null);
   const present = workspace !== null;
   useEffect(() => {
@@ -44,9 +46,13 @@ export function useChartView(workspaceId: string): ChartView {
     const next = loadChartFacts(adapter, workspaceId);
     setModel(next);
     return () => next.dispose();
-  }, [present, store, policy, workspaceId, board]);
+  }, [present, store, policy, workspaceId, board, replying]);
   const subscribeFacts = useCallback((listener: () => void) => model?.subscribe(listener) ?? (() => undefined), [model]);
-  const facts = useSyncExternalStore(subscribeFacts, () => model?.getSnapshot() ?? loading);
+  const read = useSyncExternalStore(subscribeFacts, () => model?.getSnapshot() ?? loading);
+  // While a later reading is under way the earlier one stays on screen rather than flashing away.
+  const shown = useRef<ChartFacts>(loading);
+  if (read.phase !== 'loading' || shown.current.phase !== 'ready') shown.current = read;
+  const facts = shown.current;
 
   const composerModel = models[workspaceId] ?? null;
   const digest = useMemo((): ChartDigest | null => {

@@ -23,12 +23,12 @@ export function ModelTile({ model }: { model: ConversationDigest['model'] }) {
         <>
           <span className="chart-tile__line model-tile__name">
             <span className="spend-tile__dot" style={{ background: record.accent }} aria-hidden="true" />
-            {served ? served.servedModel : record.name}
+            <span className="model-tile__model">{served ? served.servedModel : record.name}</span>
+            <span className="chart-tile__caption model-tile__how">
+              {served ? chartTexts.served : chartTexts.selected} · {served?.provider || record.provider}
+            </span>
           </span>
-          <span className="chart-tile__caption">{record.detail}</span>
-          <span className="chart-tile__caption">
-            {served ? chartTexts.served : chartTexts.selected} · {served?.provider || record.provider}
-          </span>
+          <span className="chart-tile__caption model-tile__detail">{record.detail}</span>
         </>
       ) : (
         <span className="chart-tile__line chart-tile__empty">{chartTexts.noReplies}</span>
