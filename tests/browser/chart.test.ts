@@ -194,7 +194,8 @@ describe('the conversation chart', () => {
 
   it('says so when the records cannot be read, and draws no tiles', async () => {
     const page = await open({ seed: false });
-    // The database is taken away under the page: every read of it fails from now on.
+    // A fake, for a fault the page cannot be made to meet otherwise: from here on every opening
+    // of the database fails, as when the web view's storage is taken away under a running page.
     await page.evaluate(() => {
       indexedDB.open = () => {
         throw new Error('IndexedDB unavailable');
