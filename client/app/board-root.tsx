@@ -7,6 +7,7 @@ import type { LoadedBoard } from '../boards/startup.ts';
 import type { ExperienceMode } from '../frame/edition.ts';
 import { useStorePolicy } from '../frame/capability.tsx';
 import { useExperience } from '../frame/experience-provider.tsx';
+import { ChartSheet } from '../surfaces/chart/index.ts';
 import { ConversationSurface } from '../surfaces/conversation/index.ts';
 import { MainWindow, type RenderConversation, type RenderSheets } from '../surfaces/main-window/index.ts';
 import { SettingsSheet } from '../surfaces/settings/index.ts';
@@ -55,8 +56,13 @@ const renderConversation: RenderConversation = (conversationId, frame, compactCo
   <ConversationSurface conversationId={conversationId} frame={frame} compactControls={compactControls} />
 );
 
-// The chart of a conversation or board has no surface in this build; its sheet state is kept all the same.
-const renderSheets: RenderSheets = (sheet, close) => <SettingsSheet open={sheet.kind === 'settings'} onClose={close} />;
+const renderSheets: RenderSheets = (sheet, close, frame) => (
+  <>
+    {/* The chart first: a chart closing for the settings gives the page back before settings takes it. */}
+    <ChartSheet workspaceId={sheet.kind === 'chart' ? sheet.workspaceId : null} frame={frame} onClose={close} />
+    <SettingsSheet open={sheet.kind === 'settings'} onClose={close} />
+  </>
+);
 
 export function BoardRoot() {
   const policy = useStorePolicy();

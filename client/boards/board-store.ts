@@ -25,6 +25,7 @@ import {
   createConversation as createConversationRecord,
   createLibraryBoard as createLibraryBoardRecord,
   orderWorkspaces,
+  renameConversation as renameConversationRecord,
   renameLibraryBoard as renameLibraryBoardRecord,
   reorderConversations as reorderConversationRecords,
   reorderLibraryBoards as reorderLibraryBoardRecords,
@@ -97,6 +98,8 @@ export interface BoardStore {
   setGroupingMode(mode: GroupingMode): void;
   createLibraryBoard(): Workspace;
   renameLibraryBoard(id: string, text: string): void;
+  /** Trimmed; a blank name is ignored. */
+  renameConversation(id: string, text: string): void;
   /** False when refused: the Library home, an unknown board, or another deletion under way. */
   deleteLibraryBoard(id: string): boolean;
   reorderLibraryBoards(boardId: string, toIndex: number): void;
@@ -258,6 +261,7 @@ export function createBoardStore(start: StartState, deps: BoardStoreDeps): Board
       return board;
     },
     renameLibraryBoard: (id, text) => commit({ workspaces: renameLibraryBoardRecord(state.workspaces, id, text) }),
+    renameConversation: (id, text) => commit({ workspaces: renameConversationRecord(state.workspaces, id, text) }),
     deleteLibraryBoard(id) {
       if (id === LIBRARY_HOME_ID || pendingDeletion !== null) return false;
       const board = state.workspaces.find((workspace) => workspace.id === id);

@@ -8,6 +8,7 @@ import {
   createLibraryBoard,
   ensureLibraryHome,
   orderWorkspaces,
+  renameConversation,
   renameLibraryBoard,
   reorderConversations,
   reorderLibraryBoards,
@@ -95,6 +96,13 @@ describe('library boards', () => {
     const list = [board('b1')];
     expect(renameLibraryBoard(list, 'b1', '  Sleep  ')[0]?.name).toBe('Sleep');
     expect(renameLibraryBoard(list, 'b1', '   ')[0]?.name).toBe('b1');
+  });
+
+  it('renames a conversation with the trimmed text, never a board, and ignores a blank name', () => {
+    const list: Workspace[] = [board('b1'), { id: 'chat-1', name: 'Conversation 1', color: '#64748b', kind: 'conversation' }];
+    expect(renameConversation(list, 'chat-1', '  Knee pain  ').map((w) => w.name)).toEqual(['b1', 'Knee pain']);
+    expect(renameConversation(list, 'chat-1', '  ').map((w) => w.name)).toEqual(['b1', 'Conversation 1']);
+    expect(renameConversation(list, 'b1', 'Sleep').map((w) => w.name)).toEqual(['b1', 'Conversation 1']);
   });
 
   it.each([

@@ -42,6 +42,13 @@ export function renameLibraryBoard(workspaces: readonly Workspace[], id: string,
   return workspaces.map((workspace) => (workspace.id === id ? { ...workspace, name } : workspace));
 }
 
+/** Renames a conversation, never a board; a blank name is ignored. */
+export function renameConversation(workspaces: readonly Workspace[], id: string, text: string): Workspace[] {
+  const name = text.trim();
+  if (name === '') return [...workspaces];
+  return workspaces.map((workspace) => (workspace.id === id && !isLibraryBoard(workspace) ? { ...workspace, name } : workspace));
+}
+
 /**
  * Moves one library board among the library boards; every other workspace keeps its position.
  * The index counts library boards only.

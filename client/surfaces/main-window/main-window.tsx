@@ -20,6 +20,7 @@ import { deckKey, windowKey, type KeyInput } from './model/keys.ts';
 import { isMoving, valueAt } from './model/motion.ts';
 import { createNavigationModel } from './model/navigation.ts';
 import { frameOf, sidebarShows, type Sheet } from './model/navigation-state.ts';
+import type { FrameGeometry } from './model/geometry.ts';
 import { MainWindowProvider, useBoard, useMainWindow, useNavigation, type MainWindowContextValue } from './navigation-context.tsx';
 import { pagePlatform } from './platform.browser.ts';
 import { prefersReducedMotion } from './reduced-motion.browser.ts';
@@ -35,8 +36,11 @@ import './main-window.css';
 
 export type RenderConversation = (conversationId: string, frame: FrameProps, compactControls?: ReactNode) => ReactNode;
 
-/** What draws the sheets: rendered always, told which sheet is open and how to close it. */
-export type RenderSheets = (sheet: Sheet, close: () => void) => ReactNode;
+/**
+ * What draws the sheets: rendered always, told which sheet is open, how to close it and where the
+ * conversation frame stands (null before the window is measured), which the chart sheet covers.
+ */
+export type RenderSheets = (sheet: Sheet, close: () => void, frame: FrameGeometry | null) => ReactNode;
 
 export interface MainWindowProps {
   board: BoardStore;
@@ -122,8 +126,12 @@ export function MainWindow(props: MainWindowProps) {
 function Sheets(props: { render: RenderSheets }) {
   const { nav } = useMainWindow();
   const sheet = useNavigation((state) => state.sheet);
-  return <div className="main-window__sheets">{props.render(sheet, nav.closeSheet)}</div>;
+  const frame = useNavigation(frameOf, sameFrame);
+  return <div className="main-window__sheets">{props.render(sheet, nav.closeSheet, frame)}</div>;
 }
+
+const sameFrame = (a: FrameGeometry | null, b: FrameGeometry | null) =>
+  a === b || (a !== null && b !== null && a.x === b.x && a.y === b.y && a.width === b.width && a.height === b.height && a.radius === b.radius);
 
 function useStableContext(value: MainWindowContextValue): MainWindowContextValue {
   const last = useRef(value);

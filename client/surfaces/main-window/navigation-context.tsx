@@ -38,6 +38,8 @@ export interface WindowCommands {
   toggleSettings(): void;
   /** False on Library when no board is open. */
   toggleChart(): boolean;
+  /** Whether the board would take a deletion of this conversation (never the temporary or the sample one, nor the last). */
+  canDeleteConversation(id: string): boolean;
   createConversation(): boolean;
   /** The composer's media library menu takes the frame's whole width while open. */
   setMediaLibraryOpen(open: boolean): void;
@@ -56,6 +58,7 @@ export function useWindowCommands(): WindowCommands | null {
       selectTab: (tab) => nav.selectTab(tab),
       toggleSettings: () => nav.toggleSheet('settings'),
       toggleChart: () => nav.toggleChart(),
+      canDeleteConversation: (id) => nav.canDelete(id),
       createConversation: () => nav.createConversation(),
       setMediaLibraryOpen: (open) => nav.setMediaLibraryOpen(open),
       setGate: (gate) => nav.setGate(gate),

@@ -1,12 +1,9 @@
 // What a library board's card in the sidebar says about the board: how many entries it lists and
 // the mosaic that stands for them. The Library home gathers the loose cards and the media sent in
 // conversations; any other board lists its own cards.
-import { isLibraryBoard } from '../../../boards/workspace.ts';
+import { LIBRARY_MEDIA_PREFIX, libraryEntries } from '../../../boards/library-entries.ts';
 import type { MediaRef } from '../../../model/media.ts';
-import { itemMedia } from '../../../model/workspace.ts';
 import type { VerevuruzItem, Workspace } from '../../../model/workspace.ts';
-import { LIBRARY_HOME_ID } from '../../../model/workspace-ids.ts';
-import { isConversationWorkspace } from './conversations.ts';
 import { clamp } from './geometry.ts';
 
 /** An entry as the mosaic weighs it: a card, or one media object sent in a conversation. */
@@ -30,27 +27,9 @@ function fromMedia(media: MediaRef, conversationName: string): SummaryEntry {
 
 /** The board's entries in listing order, parked widgets and templates left out. */
 export function boardEntries(boardId: string, workspaces: readonly Workspace[], items: readonly VerevuruzItem[]): SummaryEntry[] {
-  if (boardId !== LIBRARY_HOME_ID) return items.filter((item) => item.workspaceId === boardId && live(item)).map(fromCard);
-  const byId = new Map(workspaces.map((workspace) => [workspace.id, workspace]));
-  const elsewhere = (item: VerevuruzItem) => {
-    const workspace = byId.get(item.workspaceId);
-    if (!workspace) return true;
-    return !isConversationWorkspace(workspace) && !isLibraryBoard(workspace);
-  };
-  const loose = items.filter(
-    (item) =>
-      item.type !== 'widget' &&
-      live(item) &&
-      (item.workspaceId === LIBRARY_HOME_ID || (item.deletedAt === undefined && elsewhere(item))),
-  );
-  const media: SummaryEntry[] = [];
-  for (const conversation of workspaces.filter(isConversationWorkspace)) {
-    for (const item of items) {
-      if (item.workspaceId !== conversation.id || !live(item)) continue;
-      for (const entry of itemMedia(item)) media.push(fromMedia(entry, conversation.name));
-    }
-  }
-  return [...loose.map(fromCard), ...media];
+  return libraryEntries(boardId, workspaces, items)
+    .filter(live)
+    .map((entry) => (entry.id.startsWith(LIBRARY_MEDIA_PREFIX) && entry.attachment ? fromMedia(entry.attachment, entry.content) : fromCard(entry)));
 }
 
 export type TileKind = 'media' | 'document' | 'text';

@@ -1,0 +1,2 @@
+export { ChartSections } from './chart-sections.tsx';
+export { MediaExpanded, type MediaState } from './media-tile.tsx';
