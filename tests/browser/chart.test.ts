@@ -229,6 +229,22 @@ describe('the conversation chart', () => {
     expect(page.errors).toEqual([]);
   });
 
+  it('keeps Control+F from opening a search under it; TEMPLATE closes it and writes the offer into the conversation', async () => {
+    const page = await open({ seed: false });
+    await page.keyboard.press('Control+i');
+    const actions = tile(page, 'Actions');
+    await actions.waitFor();
+    await page.keyboard.press('Control+f');
+    await page.waitForTimeout(300);
+    expect(await page.getByRole('textbox', { name: 'Search this chat…' }).count()).toBe(0);
+    expect(await chart(page).isVisible()).toBe(true);
+    expect(await actions.getByRole('button').allTextContents()).toEqual(['EXPORT', 'TEMPLATE', 'RENAME', 'DELETE']);
+    await actions.getByRole('button', { name: 'TEMPLATE' }).click();
+    await chart(page).waitFor({ state: 'detached' });
+    await page.getByRole('group', { name: 'Make "Sleep check-in" into a template' }).waitFor();
+    expect(page.errors).toEqual([]);
+  });
+
   it('DELETE arms into CONFIRM DELETE and a second press deletes the conversation and closes the chart', async () => {
     const page = await open({ seed: false, scheme: 'dark' });
     await page.getByRole('button', { name: 'New conversation' }).first().click();

@@ -79,6 +79,15 @@ export function useChartOpen(workspaceId: string): boolean {
   return useSyncExternalStore(subscribe, read, read);
 }
 
+const noWindow = { getSnapshot: () => null, subscribe: () => () => undefined };
+const sheetShows = (state: NavigationState | null) => state !== null && state.sheet.kind !== 'none';
+
+/** Whether a sheet (settings, chart) stands over the window, taking its keys; false outside one. */
+export function useSheetOpen(): boolean {
+  const value = useContext(MainWindowContext);
+  return useStoreSelector<NavigationState | null, boolean>(value?.nav ?? noWindow, sheetShows);
+}
+
 export function useNavigation<T>(select: (state: NavigationState) => T, equals?: (a: T, b: T) => boolean): T {
   return useStoreSelector(useMainWindow().nav, select, equals);
 }
@@ -87,7 +96,6 @@ export function useBoard<T>(select: (state: BoardState) => T, equals?: (a: T, b:
   return useStoreSelector(useMainWindow().board, select, equals);
 }
 
-const noWindow = { getSnapshot: () => null, subscribe: () => () => undefined };
 const switchRuns = (state: NavigationState | null) => state?.switching != null;
 
 /** Whether the window is paging from one conversation to another; false outside a main window. */

@@ -37,6 +37,7 @@ export const chartTexts = Object.freeze({
   egressCaveat: '. Text is processed for common identifiers; attachments and filenames may still identify someone.',
   actions: 'ACTIONS',
   export: 'EXPORT',
+  template: 'TEMPLATE',
   rename: 'RENAME',
   delete: 'DELETE',
   confirmDelete: 'CONFIRM DELETE',

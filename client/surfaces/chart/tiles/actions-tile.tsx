@@ -1,4 +1,5 @@
-// Actions on the conversation: export it, rename it in place, delete it after a second press.
+// Actions on the conversation: export it, make it into a template, rename it in place, delete it
+// after a second press.
 import { temporaryConversationWorkspace } from '../../../boards/workspace.ts';
 import { exportConversationMarkdown } from '../../../conversation/export/markdown.ts';
 import { isTemporaryConversation } from '../../../model/workspace-ids.ts';
@@ -8,6 +9,7 @@ import { PillButton } from '../../controls/pill-button/index.ts';
 import { downloadText } from '../../conversation/platform/download.browser.ts';
 import { useWindowCommands } from '../../main-window/index.ts';
 import { useWorkspaceSession } from '../../services/index.ts';
+import { MAKE_INTO_TEMPLATE_DETAIL, useMakeIntoTemplate } from '../../templates/index.ts';
 import { chartTexts } from '../model/texts.ts';
 import { useRename } from './rename-field.tsx';
 
@@ -40,6 +42,11 @@ export function ActionsTile({ workspaceId, name, onCloseChart }: ActionsTileProp
   const { board } = useWorkspaceSession();
   const commands = useWindowCommands();
   const rename = useRename(name, (next) => board.renameConversation(workspaceId, next));
+  const makeIntoTemplate = useMakeIntoTemplate();
+  // The offer is written into the conversation, where its questions are answered: the chart gives way.
+  const template = () => {
+    if (makeIntoTemplate(workspaceId)) onCloseChart();
+  };
 
   const exportMarkdown = () => {
     const state = board.getSnapshot();
@@ -63,6 +70,9 @@ export function ActionsTile({ workspaceId, name, onCloseChart }: ActionsTileProp
         <div className="actions-tile__buttons">
           <PillButton size="small" className="actions-tile__button" onClick={exportMarkdown} title="Save this conversation as a Markdown file">
             {chartTexts.export}
+          </PillButton>
+          <PillButton size="small" className="actions-tile__button" onClick={template} title={MAKE_INTO_TEMPLATE_DETAIL}>
+            {chartTexts.template}
           </PillButton>
           {rename.button}
           <DeleteButton disabled={!canDelete} onConfirm={remove} />

@@ -44,7 +44,7 @@ import { TailPill } from '../tail-pill/index.ts';
 import { Thread, type ThreadHandle } from '../thread/index.ts';
 import { TitleRow } from '../title-row/index.ts';
 import { ConversationPeople, PatientQuestion, type PeopleDialog } from '../../participants/index.ts';
-import { useChartOpen, usePagedSwitchRunning, useWindowCommands } from '../../main-window/navigation-context.tsx';
+import { useChartOpen, usePagedSwitchRunning, useSheetOpen, useWindowCommands } from '../../main-window/navigation-context.tsx';
 import { SendFlightLayer, useSendFlight } from '../send-flight/index.ts';
 import { SurfaceActionsProvider, type SurfaceActions } from './surface-context.tsx';
 import { readStoredConversationView, subscribeConversationView } from './view-preferences.browser.ts';
@@ -532,7 +532,10 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
   );
 
   // Ctrl+F (⌘F on macOS) opens find-in-chat; pressed again it puts the focus back in the query.
+  // A sheet over the window keeps its keys: a search opened underneath it could not be seen.
+  const sheetOpen = useSheetOpen();
   useEffect(() => {
+    if (sheetOpen) return;
     const onKey = (event: KeyboardEvent) => {
       if (actionForKey(event, platform) !== 'search') return;
       event.preventDefault();
@@ -540,7 +543,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
     };
     window.addEventListener('keydown', onKey, true);
     return () => window.removeEventListener('keydown', onKey, true);
-  }, [openSearch, platform]);
+  }, [openSearch, platform, sheetOpen]);
 
   // --- scrolling: title shrink and the tail pill -----------------------------------------------
   const memory = useMemo(createViewMemory, []);
