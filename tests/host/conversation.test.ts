@@ -231,6 +231,8 @@ describe('a conversation in the window', () => {
 
   test('"Export" saves the conversation as a Markdown file in the download folder', async () => {
     await expect.poll(replyRunning, poll).toBe(false);
+    // The last message may still be flying to its place, and the shortcuts wait for it to land.
+    await host.session.waitFor('return document.querySelector("[data-conversation-scene-owner]")?.dataset.conversationSceneOwner === "rest"', 5_000);
     await clickElement(host.session, windowId, 'button[aria-label="Tools"]');
     await host.session.waitFor('return [...document.querySelectorAll("button")].find((b) => /^Export/.test(b.getAttribute("aria-label") ?? b.textContent ?? ""))', 5_000);
     await host.session.execute('[...document.querySelectorAll("button")].find((b) => /^Export/.test(b.getAttribute("aria-label") ?? b.textContent ?? "")).setAttribute("data-e2e-export", "1");');
