@@ -1,7 +1,7 @@
 // The drawn part of a long thread: the cards near the view and a margin either side, between two
 // spacers that stand in for the rest at their measured (or, never drawn, estimated) heights. A
 // small scroll draws nothing new; the window moves once the view nears the edge of what is drawn.
-import { useCallback, useLayoutEffect, useMemo, useRef, useState, type RefObject } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type RefObject } from 'react';
 import { flushSync } from 'react-dom';
 import { cardSizes, createHeightMemory, type HeightMemory } from '../model/card-heights.ts';
 import type { Anchor } from '../model/follow.ts';
@@ -14,8 +14,12 @@ export type ViewPosition = { at: 'end' } | { at: 'anchor'; anchor: Anchor } | { 
 
 const DEFAULT_TYPOGRAPHY: Typography = { userSize: 15, assistantSize: 15, lineHeight: 1.4 };
 
-/** Drawn beyond the view on each side; a third of it may be scrolled into before the window moves. */
+/**
+ * Drawn beyond the view on each side. The window moves once a quarter of it has been scrolled
+ * into, so that each move draws about one card, not a screenful.
+ */
 const overscanFor = (height: number) => Math.max(480, height);
+const SPARE = 0.75;
 
 function typographyOf(element: HTMLElement | null): Typography {
   if (!element) return DEFAULT_TYPOGRAPHY;
@@ -35,6 +39,11 @@ const sameRange = (a: CardRange, b: CardRange) => a.start === b.start && a.end =
 
 export interface ThreadWindow {
   drawn: readonly PlacedObject[];
+  /**
+   * False until the thread has been painted once: the first frame draws only the cards in view,
+   * and the margin either side follows on the next.
+   */
+  warm: boolean;
   before: number;
   after: number;
   /** After a scroll: moves the window when the drawn cards no longer cover the view. */
@@ -62,6 +71,9 @@ export function useThreadWindow({ cards, stackTop, scroller, initial, heights: g
   const fallback = useMemo(createHeightMemory, []);
   const heights = given ?? fallback;
   const [typography, setTypography] = useState<Typography>(DEFAULT_TYPOGRAPHY);
+  const [warm, setWarm] = useState(false);
+  const warmNow = useRef(false);
+  warmNow.current = warm;
   const estimate = useMemo(() => cachedEstimator(typography), [typography]);
   const latest = useRef({ cards, stackTop, estimate });
   latest.current = { cards, stackTop, estimate };
@@ -76,7 +88,7 @@ export function useThreadWindow({ cards, stackTop, scroller, initial, heights: g
   const bandFor = useCallback(
     (position: ViewPosition, offsets: Float64Array): ViewBand | null => {
       const height = viewHeight();
-      const overscan = overscanFor(height);
+      const overscan = warmNow.current ? overscanFor(height) : 0;
       const total = offsets[offsets.length - 1] as number;
       if (position.at === 'end') return { top: total - height, height, overscan };
       if (position.at === 'offset') return { top: position.top - latest.current.stackTop, height, overscan };
@@ -91,7 +103,7 @@ export function useThreadWindow({ cards, stackTop, scroller, initial, heights: g
   const [range, setRange] = useState<CardRange>(() => {
     const offsets = offsetsNow();
     const band = bandFor(initial, offsets);
-    return band ? windowFor(offsets, band) : tailWindow(offsets, viewHeight(), overscanFor(viewHeight()));
+    return band ? windowFor(offsets, band) : tailWindow(offsets, viewHeight(), 0);
   });
   const current = useRef(range);
   current.current = range;
@@ -108,11 +120,22 @@ export function useThreadWindow({ cards, stackTop, scroller, initial, heights: g
       const offsets = offsetsNow();
       const band = bandFor(position, offsets) ?? bandFor({ at: 'offset', top: scroller.current?.scrollTop ?? 0 }, offsets);
       if (!band) return;
-      if (keepIfCovered && covers(current.current, offsets, band, band.overscan / 3)) return;
+      if (keepIfCovered && covers(current.current, offsets, band, band.overscan * SPARE)) return;
       move(windowFor(offsets, band), now);
     },
     [offsetsNow, bandFor, move, scroller],
   );
+
+  useEffect(() => {
+    let timer = 0;
+    const frame = requestAnimationFrame(() => {
+      timer = window.setTimeout(() => setWarm(true));
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      window.clearTimeout(timer);
+    };
+  }, []);
 
   // The view's type sizes, for the estimates of cards never drawn.
   useLayoutEffect(() => {
@@ -130,6 +153,7 @@ export function useThreadWindow({ cards, stackTop, scroller, initial, heights: g
 
   return {
     drawn: cards.slice(shown.start, shown.end),
+    warm,
     before,
     after,
     scrolled: (scrollTop) => place({ at: 'offset', top: scrollTop }, false, true),

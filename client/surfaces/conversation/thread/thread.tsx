@@ -208,10 +208,11 @@ export const Thread = forwardRef<ThreadHandle, ThreadProps>(function Thread(prop
     setFrozenTop((current) => current ?? (first ? first.offsetTop : null));
   }, [props.replyRunningHere]);
 
-  // The cards changed (a turn arrived, a search filtered them): the window follows the view.
+  // The cards changed (a turn arrived, a search filtered them), or the first frame is painted and
+  // the margins follow: the window follows the view.
   useLayoutEffect(() => {
     windowRef.current.settle(position());
-  }, [props.placed, shownCards.length, shownCards[0]?.object.id, shownCards[shownCards.length - 1]?.object.id]);
+  }, [win.warm, props.placed, shownCards.length, shownCards[0]?.object.id, shownCards[shownCards.length - 1]?.object.id]);
 
   // Cards newly drawn above what is held have their real heights now, not the estimates the
   // spacer used: the held card goes back where it stood before anything is painted.
@@ -276,7 +277,14 @@ export const Thread = forwardRef<ThreadHandle, ThreadProps>(function Thread(prop
     placedAt.current = null;
     if (spring.current && wasProgrammatic) return;
     const distance = element.scrollHeight - element.clientHeight - element.scrollTop;
-    setFollow(afterScroll(follow.current, distance));
+    const next = afterScroll(follow.current, distance);
+    // The thread's own scroll never holds it: cards drawn above the end since it scrolled there
+    // (the window widening, say) only mean it has further to go.
+    if (wasProgrammatic && follow.current.mode === 'following' && next.mode === 'held') {
+      setScroll(maxScroll());
+      return;
+    }
+    setFollow(next);
     if (!wasProgrammatic || follow.current.mode === 'held') anchor.current = anchorAt(boxesOf(lane), element.scrollTop);
   };
 
