@@ -39,6 +39,8 @@ export interface ThreadHandle {
   jumpToEnd(): void;
   scrollItemIntoCentre(id: string): void;
   scrollTop(): number;
+  /** Puts the scroll back where an overlay found it, as the thread's own move. */
+  restoreScroll(top: number): void;
 }
 
 export interface ThreadProps {
@@ -197,16 +199,18 @@ export const Thread = forwardRef<ThreadHandle, ThreadProps>(function Thread(prop
     // Only on mount: the thread is keyed by conversation.
   }, []);
 
-  // The top of a short thread is frozen from the moment a reply of this conversation starts. The
-  // lane's first child is the upper spacer, so its top is where the stack starts.
+  // The top of a short thread is frozen from the moment a reply of this conversation starts: at
+  // its first card drawn, or, in a thread with none yet, when the message lands. With cards above
+  // the drawn window the stack starts at the upper spacer.
   useLayoutEffect(() => {
     if (!props.replyRunningHere) {
       setFrozenTop(null);
       return;
     }
-    const first = laneRef.current?.firstElementChild as HTMLElement | null | undefined;
+    const lane = laneRef.current;
+    const first = win.before > 0 ? (lane?.firstElementChild as HTMLElement | null | undefined) : lane?.querySelector<HTMLElement>(':scope > [data-thread-item]:not([hidden])');
     setFrozenTop((current) => current ?? (first ? first.offsetTop : null));
-  }, [props.replyRunningHere]);
+  });
 
   // The cards changed (a turn arrived, a search filtered them), or the first frame is painted and
   // the margins follow: the window follows the view.
@@ -358,6 +362,11 @@ export const Thread = forwardRef<ThreadHandle, ThreadProps>(function Thread(prop
         element.scrollTo({ top: centred(item), behavior: smooth ? 'smooth' : 'auto' });
       },
       scrollTop: () => scroller.current?.scrollTop ?? 0,
+      restoreScroll(top) {
+        stopSpring();
+        windowRef.current.showNow({ at: 'offset', top });
+        setScroll(Math.min(top, maxScroll()));
+      },
     }),
     [setFollow, springTo],
   );
