@@ -15,8 +15,9 @@ press on the conversation's sidebar card to the first frame drawn with a card of
 in the document, its text in it (the frame callback after it, then a task queued from there): at
 the conversation's end when it follows its newest turn, on the card it was held on otherwise (the
 first one, after the scroll below). The first opening of each conversation in a page life is
-reported apart from later switches; the time until all 500 cards are in the document is given
-beside it. Scrolling starts with a wheel
+reported apart from later switches. The thread draws only the cards near its view (with a margin
+either side, added on the frame after the first): beside the first paint is the time until its
+drawn cards have stood still for 150 ms, and how many it drew. Scrolling starts with a wheel
 event (the thread stops following its end, as for a user) and then moves the thread 60 px every
 display frame from its end to its start; long tasks as in the streaming benchmark (the Long Tasks
 API in Chromium, gaps in a zero-delay timer chain in both)."

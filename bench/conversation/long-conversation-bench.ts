@@ -29,8 +29,10 @@ interface Painted {
   painted: number;
   /** Cards in the first painted frame. */
   cards: number;
-  /** Press to every card of the conversation in the document. */
-  allIn: number | null;
+  /** Press to the thread's drawn cards standing still. */
+  settled: number;
+  /** Cards drawn once it has settled. */
+  settledCards: number;
 }
 
 interface ScrollFigures {
@@ -55,7 +57,6 @@ const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 async function openConversation(page: BenchPage, conversation: typeof first): Promise<Painted> {
   const painted = await page.run<Painted>(OPEN_CONVERSATION_BODY, { id: conversation.workspace.id, ids: conversation.items.map((item) => item.id), total: TURNS });
   if (!(await page.run<boolean>(ACTIVE_IS_BODY, { id: conversation.workspace.id }))) throw new Error(`${conversation.workspace.id} did not become active`);
-  if (painted.allIn === null) throw new Error(`the thread never held all ${TURNS} cards`);
   return painted;
 }
 
@@ -132,10 +133,10 @@ function report(all: EngineFigures[]): string {
   row('opening a 500-turn conversation from the sidebar, first time in the page life: press to its first painted frame', '< 150 ms', (f) => times(f.open.map((p) => p.painted)));
   row('of it, press to the cards in the document', '', (f) => times(f.open.map((p) => p.inDocument)));
   row('cards in that first painted frame', '', (f) => `${median(f.open.map((p) => p.cards))} of ${TURNS}`);
-  row('press to all 500 cards in the document', '', (f) => times(f.open.map((p) => p.allIn!)));
+  row('press to the thread settled (its drawn cards unchanged for 150 ms), and the cards drawn then', '', (f) => `${times(f.open.map((p) => p.settled))}; ${median(f.open.map((p) => p.settledCards))} of ${TURNS} cards`);
   row('opening the second one, first time', '< 150 ms', (f) => times(f.openSecond.map((p) => p.painted)));
   row('switching between the two, press to the first painted frame', '< 100 ms', (f) => `${times(f.switches.map((p) => p.painted))} (${f.switches.length} switches)`);
-  row('switching: press to all 500 cards in the document', '', (f) => times(f.switches.map((p) => p.allIn!)));
+  row('switching: press to the thread settled', '', (f) => `${times(f.switches.map((p) => p.settled))}; ${median(f.switches.map((p) => p.settledCards))} of ${TURNS} cards`);
   row('scrolling end to end: long tasks over 50 ms (Long Tasks API)', 'none', (f) => (f.scroll[0]?.longTaskApi ? `${f.scroll.reduce((n, s) => n + s.longTasks.length, 0)} in ${f.scroll.length} scrolls${f.scroll.some((s) => s.longTasks.length) ? `, max ${ms(max(f.scroll.flatMap((s) => s.longTasks)), 0)} ms` : ''}` : 'API not in this engine'));
   row('scrolling: main thread held over 50 ms (timer-chain gaps)', 'none', (f) => `${f.scroll.reduce((n, s) => n + s.timerGaps.length, 0)} in ${f.scroll.length} scrolls${f.scroll.some((s) => s.timerGaps.length) ? `, max ${ms(max(f.scroll.flatMap((s) => s.timerGaps)), 0)} ms` : ''}`);
   row('scrolling: frame interval median / p95 / max', '', (f) => {

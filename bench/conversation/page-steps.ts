@@ -30,7 +30,8 @@ export const REPLY_STATE_BODY = `
 /**
  * Presses the sidebar card of conversation `args.id` and times it to the first painted frame in
  * which the thread shows a card of that conversation (one of the item ids `args.ids`) with its
- * text, then on to the moment all of its `args.total` cards are in the document.
+ * text, then on to the moment the thread has settled: its drawn cards unchanged for 150 ms (a
+ * long thread draws only the cards near the view).
  */
 export const OPEN_CONVERSATION_BODY = `
   const button = document.querySelector('button.conversation-card[data-conversation-id="' + CSS.escape(args.id) + '"]');
@@ -42,10 +43,19 @@ export const OPEN_CONVERSATION_BODY = `
   const timed = window.__bench.paintedWhen(shows, from);
   button.click();
   const result = await timed;
-  const cards = () => document.querySelectorAll('.thread [data-thread-item]').length;
-  const first = cards();
-  for (let i = 0; i < 3000 && cards() < args.total; i += 1) await new Promise((r) => setTimeout(r, 10));
-  return { ...result, cards: first, allIn: cards() >= args.total ? performance.now() - from : null };`;
+  const drawn = () => [...document.querySelectorAll('.thread [data-thread-item]')].map((card) => card.dataset.threadItem).join(' ');
+  const first = document.querySelectorAll('.thread [data-thread-item]').length;
+  let last = drawn();
+  let changedAt = performance.now();
+  for (let i = 0; i < 3000 && performance.now() - changedAt < 150; i += 1) {
+    await new Promise((r) => setTimeout(r, 10));
+    const now = drawn();
+    if (now !== last) {
+      last = now;
+      changedAt = performance.now();
+    }
+  }
+  return { ...result, cards: first, settled: changedAt - from, settledCards: last === '' ? 0 : last.split(' ').length };`;
 
 /** Whether the active conversation is `args.id` (its card in the sidebar is the current one). */
 export const ACTIVE_IS_BODY = `

@@ -88,12 +88,14 @@ describe('following and holding', () => {
     expect(Number(readingId.slice(1))).toBeGreaterThan(4);
     const reading = page.locator(`[data-thread-item="${readingId}"]`);
     const before = await reading.evaluate((element) => element.getBoundingClientRect().top);
-    await page.evaluate(() => {
+    // The card just above, drawn but scrolled out of view, grows.
+    const aboveId = `t${Number(readingId.slice(1)) - 1}`;
+    await page.evaluate((id) => {
       const surface = (window as unknown as { surface: Surface }).surface;
       const longer = 'An earlier answer that grew much longer once its pictures and text had measured. '.repeat(40);
-      surface.board.updateItem('t1', { content: longer, blocks: [{ id: 't1-t', type: 'text', text: longer }] });
-    });
-    await expect.poll(() => page.locator('[data-thread-item="t1"]').evaluate((element) => element.getBoundingClientRect().height)).toBeGreaterThan(300);
+      surface.board.updateItem(id, { content: longer, blocks: [{ id: `${id}-t`, type: 'text', text: longer }] });
+    }, aboveId);
+    await expect.poll(() => page.locator(`[data-thread-item="${aboveId}"]`).evaluate((element) => element.getBoundingClientRect().height)).toBeGreaterThan(300);
     await expect.poll(() => reading.evaluate((element) => Math.round(element.getBoundingClientRect().top))).toBe(Math.round(before));
   });
 

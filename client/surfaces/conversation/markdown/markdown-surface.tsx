@@ -2,7 +2,7 @@
 // grows below it, the last block of a streaming reply is repaired before it is drawn, and
 // footnotes are numbered over the whole reply and listed once after the last block.
 import { memo, useEffect, useRef, useState, type ComponentProps, type ReactNode } from 'react';
-import Markdown, { defaultUrlTransform, type Components } from 'react-markdown';
+import { defaultUrlTransform, type Components } from 'react-markdown';
 import remarkBreaks from 'remark-breaks';
 import remarkGfm from 'remark-gfm';
 import { splitMarkdownBlocks } from '../../../conversation/markdown/blocks.ts';
@@ -10,6 +10,7 @@ import { blockSource, collectDefinitions, FOOTNOTE_HREF_PREFIX, type Footnote } 
 import { isLiveHref } from '../../../conversation/markdown/links.ts';
 import { repairStreamingBlock } from '../../../conversation/markdown/repair.ts';
 import { CheckIcon, CopyIcon } from '../icons/index.ts';
+import { createParsedMarkdown } from './parsed-markdown.tsx';
 import { writeClipboardText } from '../platform/clipboard.browser.ts';
 import './markdown-surface.css';
 
@@ -139,12 +140,12 @@ function cachedComponents(context: RenderContext): Components {
   return components;
 }
 
-const MarkdownBlock = memo(function MarkdownBlock({ source, mine, idPrefix }: { source: string } & RenderContext) {
-  return (
-    <Markdown remarkPlugins={remarkPlugins} components={cachedComponents({ mine, idPrefix })} urlTransform={urlTransform}>
-      {source}
-    </Markdown>
-  );
+const parsed = createParsedMarkdown();
+
+/** `keep`: the block is finished, and its parse is kept for the next time it is drawn. */
+const MarkdownBlock = memo(function MarkdownBlock({ source, mine, idPrefix, keep = true }: { source: string; keep?: boolean } & RenderContext) {
+  const options = { remarkPlugins, components: cachedComponents({ mine, idPrefix }), urlTransform, children: source };
+  return parsed.render(`${mine ? 1 : 0}:${idPrefix}:${source}`, options, keep);
 });
 
 function Footnotes({ footnotes, mine, idPrefix }: { footnotes: readonly Footnote[] } & RenderContext) {
@@ -184,7 +185,9 @@ export function MarkdownSurface({ source, streaming = false, mine = false, idPre
   return (
     <div className="markdown-surface" data-streaming={streaming ? 'true' : undefined}>
       {blocks.map((block, index) =>
-        block === '' ? null : <MarkdownBlock key={index} source={blockSource(block, definitions)} mine={mine} idPrefix={idPrefix} />,
+        block === '' ? null : (
+          <MarkdownBlock key={index} source={blockSource(block, definitions)} mine={mine} idPrefix={idPrefix} keep={!streaming || index < blocks.length - 1} />
+        ),
       )}
       {definitions.footnotes.length > 0 ? <Footnotes footnotes={definitions.footnotes} mine={mine} idPrefix={idPrefix} /> : null}
       {streaming ? <span className="visually-hidden" role="status">{STILL_WRITING}</span> : null}

@@ -36,6 +36,7 @@ import { SpatialFocus, useSpatialFocus } from '../spatial-focus/index.ts';
 import { cachedProjection, threadObjects } from '../model/thread-items.ts';
 import { placeObjects } from '../model/thread-layout.ts';
 import { createViewMemory } from '../model/view-memory.ts';
+import { createHeightMemory } from '../model/card-heights.ts';
 import { fontVariable, lineHeightOf } from '../model/view-preferences.ts';
 import { writeClipboardText } from '../platform/clipboard.browser.ts';
 import { downloadText } from '../platform/download.browser.ts';
@@ -547,6 +548,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
 
   // --- scrolling: title shrink and the tail pill -----------------------------------------------
   const memory = useMemo(createViewMemory, []);
+  const heights = useMemo(createHeightMemory, []);
   const [follow, setFollow] = useState<FollowState>(() => memory.recall(conversationId).follow);
   useEffect(() => setFollow(memory.recall(conversationId).follow), [memory, conversationId]);
   const onScrollOffset = useCallback((offset: number) => {
@@ -650,6 +652,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
           sceneOwner={scene.owner}
           scenePhase={scene.phase}
           laneBlocked={scene.blocksLane}
+          heights={heights}
         />
         <div ref={dock} className="conversation-surface__dock" style={{ left: `${dockLeft}px`, width: `${dockWidth}px` }}>
           <div className="conversation-surface__above">

@@ -1,6 +1,7 @@
 // The thread: a scrolling lane of cards that follows the newest turn until the user scrolls
 // away, then holds what the user was reading in place while cards above it change height. A
 // short thread sits at the bottom, above the composer; while a reply runs, its top stays put.
+// Only the cards near the view are drawn (thread-window.tsx); the rest stand in as spacers.
 import { forwardRef, useCallback, useEffect, useImperativeHandle, useLayoutEffect, useRef, useState } from 'react';
 import {
   afterArrivals,
@@ -17,12 +18,14 @@ import {
   type ItemBox,
   type SpringParams,
 } from '../model/follow.ts';
+import type { HeightMemory } from '../model/card-heights.ts';
 import type { Lane } from '../model/placement.ts';
 import type { PlacedObject } from '../model/thread-layout.ts';
 import type { ConversationView } from '../model/view-memory.ts';
 import { returnScroll } from '../model/view-memory.ts';
 import { prefersReducedMotion } from '../platform/motion.browser.ts';
 import { TurnCard } from '../turn-card/index.ts';
+import { useThreadWindow, type ViewPosition } from './thread-window.tsx';
 import './thread.css';
 
 const SETTLE_MS = 900;
@@ -59,6 +62,8 @@ export interface ThreadProps {
   scenePhase: string;
   /** The scene's owner blocks the lane: the thread is quieted and out of reach. */
   laneBlocked: boolean;
+  /** Heights the cards were drawn at, kept across conversations while the page lives. */
+  heights?: HeightMemory;
 }
 
 function boxesOf(lane: HTMLElement): ItemBox[] {
@@ -68,6 +73,14 @@ function boxesOf(lane: HTMLElement): ItemBox[] {
     boxes.push({ id: element.dataset.threadItem as string, top: element.offsetTop, height: element.offsetHeight });
   }
   return boxes;
+}
+
+/** How far from its end a return to the latest turn jumps before it springs the rest of the way. */
+const RETURN_JUMP_VIEWS = 2;
+
+function initialPosition(view: ConversationView): ViewPosition {
+  if (view.follow.mode === 'following') return { at: 'end' };
+  return view.anchor ? { at: 'anchor', anchor: view.anchor } : { at: 'offset', top: view.scrollTop };
 }
 
 export const Thread = forwardRef<ThreadHandle, ThreadProps>(function Thread(props, ref) {
@@ -87,6 +100,13 @@ export const Thread = forwardRef<ThreadHandle, ThreadProps>(function Thread(prop
   runningHere.current = props.replyRunningHere;
   const { onFollowChange, onViewChange, onScrollOffset } = props;
 
+  // Only the cards the scene shows take part; the window is drawn from them.
+  const shownCards = props.placed.filter((placed) => props.isVisible(placed.object.id));
+  const stackTop = frozenTop ?? props.lane.pad + 104;
+  const win = useThreadWindow({ cards: shownCards, stackTop, scroller, initial: initialPosition(props.initialView), heights: props.heights });
+  const windowRef = useRef(win);
+  windowRef.current = win;
+
   const setFollow = useCallback(
     (next: FollowState) => {
       if (next === follow.current) return;
@@ -104,6 +124,8 @@ export const Thread = forwardRef<ThreadHandle, ThreadProps>(function Thread(prop
   const setScroll = (top: number) => {
     const element = scroller.current;
     if (!element) return;
+    // Writing the offset it already has would still stop a smooth scroll under way.
+    if (Math.abs(element.scrollTop - top) < 1 && top > 0 && top < maxScroll()) return;
     element.scrollTop = top;
     placedAt.current = element.scrollTop;
   };
@@ -149,6 +171,21 @@ export const Thread = forwardRef<ThreadHandle, ThreadProps>(function Thread(prop
     onViewChange({ scrollTop: element.scrollTop, follow: follow.current, anchor: anchor.current });
   }, [onViewChange]);
 
+  /** A held thread puts what it holds back where it stood; true when it could. */
+  const keepAnchor = () => {
+    const lane = laneRef.current;
+    const held = anchor.current;
+    if (!lane || !held || spring.current) return false;
+    const box = boxesOf(lane).find((candidate) => candidate.id === held.id);
+    if (box) setScroll(scrollForAnchor(held, box.top, maxScroll()));
+    return box !== undefined;
+  };
+
+  const position = (): ViewPosition => {
+    if (follow.current.mode === 'following') return { at: 'end' };
+    return anchor.current ? { at: 'anchor', anchor: anchor.current } : { at: 'offset', top: scroller.current?.scrollTop ?? 0 };
+  };
+
   // Back in a conversation: a held thread returns to what was being read, a following one to its end.
   useLayoutEffect(() => {
     const element = scroller.current;
@@ -162,24 +199,41 @@ export const Thread = forwardRef<ThreadHandle, ThreadProps>(function Thread(prop
     // Only on mount: the thread is keyed by conversation.
   }, []);
 
-  // The top of a short thread is frozen from the moment a reply of this conversation starts. A
-  // message still flying to its place takes no room: the top is the first card shown, and in a
-  // thread with none yet it freezes when the message lands.
+  // The top of a short thread is frozen from the moment a reply of this conversation starts: at
+  // its first card drawn, or, in a thread with none yet, when the message lands. With cards above
+  // the drawn window the stack starts at the upper spacer.
   useLayoutEffect(() => {
     if (!props.replyRunningHere) {
       setFrozenTop(null);
       return;
     }
-    const first = laneRef.current?.querySelector<HTMLElement>(':scope > [data-thread-item]:not([hidden])');
+    const lane = laneRef.current;
+    const first = win.before > 0 ? (lane?.firstElementChild as HTMLElement | null | undefined) : lane?.querySelector<HTMLElement>(':scope > [data-thread-item]:not([hidden])');
     setFrozenTop((current) => current ?? (first ? first.offsetTop : null));
   });
+
+  // The cards changed (a turn arrived, a search filtered them), or the first frame is painted and
+  // the margins follow: the window follows the view.
+  useLayoutEffect(() => {
+    windowRef.current.settle(position());
+  }, [win.warm, props.placed, shownCards.length, shownCards[0]?.object.id, shownCards[shownCards.length - 1]?.object.id]);
+
+  // Cards newly drawn above what is held have their real heights now, not the estimates the
+  // spacer used: the held card goes back where it stood before anything is painted.
+  useLayoutEffect(() => {
+    if (follow.current.mode === 'held') keepAnchor();
+  }, [win.drawn[0]?.object.id, win.drawn.length]);
 
   // Content changed height: follow the end, or keep the anchor where it stood.
   useEffect(() => {
     const lane = laneRef.current;
     if (!lane) return;
     const mountedAt = performance.now();
-    const observer = new ResizeObserver(() => {
+    const observer = new ResizeObserver((entries) => {
+      for (const entry of entries) {
+        const element = entry.target as HTMLElement;
+        if (element.dataset.threadItem !== undefined) windowRef.current.measured(element, element.offsetHeight);
+      }
       if (follow.current.mode === 'following') {
         // New turns and a reply being written spring the thread to its end; a picture or font that
         // finished loading is not new content, and the thread simply stays at its end.
@@ -190,15 +244,16 @@ export const Thread = forwardRef<ThreadHandle, ThreadProps>(function Thread(prop
         } else springTo('bottom', FOLLOW_SPRING);
         return;
       }
-      const held = anchor.current;
-      if (!held || spring.current) return;
-      const box = boxesOf(lane).find((candidate) => candidate.id === held.id);
-      if (box) setScroll(scrollForAnchor(held, box.top, maxScroll()));
+      keepAnchor();
     });
     observer.observe(lane);
     for (const child of lane.children) observer.observe(child);
-    const mutations = new MutationObserver(() => {
-      for (const child of lane.children) observer.observe(child);
+    // Cards come and go as the window moves: only the drawn ones are watched.
+    const mutations = new MutationObserver((records) => {
+      for (const record of records) {
+        for (const node of record.removedNodes) if (node instanceof Element) observer.unobserve(node);
+        for (const node of record.addedNodes) if (node instanceof Element) observer.observe(node);
+      }
     });
     mutations.observe(lane, { childList: true });
     return () => {
@@ -220,12 +275,20 @@ export const Thread = forwardRef<ThreadHandle, ThreadProps>(function Thread(prop
     const element = scroller.current;
     const lane = laneRef.current;
     if (!element || !lane) return;
+    windowRef.current.scrolled(element.scrollTop);
     onScrollOffset(element.scrollTop);
     const wasProgrammatic = placedAt.current !== null && Math.abs(element.scrollTop - placedAt.current) < 1;
     placedAt.current = null;
     if (spring.current && wasProgrammatic) return;
     const distance = element.scrollHeight - element.clientHeight - element.scrollTop;
-    setFollow(afterScroll(follow.current, distance));
+    const next = afterScroll(follow.current, distance);
+    // The thread's own scroll never holds it: cards drawn above the end since it scrolled there
+    // (the window widening, say) only mean it has further to go.
+    if (wasProgrammatic && follow.current.mode === 'following' && next.mode === 'held') {
+      setScroll(maxScroll());
+      return;
+    }
+    setFollow(next);
     if (!wasProgrammatic || follow.current.mode === 'held') anchor.current = anchorAt(boxesOf(lane), element.scrollTop);
   };
 
@@ -237,11 +300,29 @@ export const Thread = forwardRef<ThreadHandle, ThreadProps>(function Thread(prop
     if (element && lane) anchor.current = anchorAt(boxesOf(lane), element.scrollTop);
   };
 
+  /** Draws the cards at `top` and scrolls there at once, holding the card at the view's top. */
+  const jumpTo = (top: number | 'end') => {
+    stopSpring();
+    windowRef.current.showNow(top === 'end' ? { at: 'end' } : { at: 'offset', top });
+    setScroll(top === 'end' ? maxScroll() : top);
+    const element = scroller.current;
+    const lane = laneRef.current;
+    if (element && lane) anchor.current = anchorAt(boxesOf(lane), element.scrollTop);
+  };
+
+  const rowOf = (id: string) => laneRef.current?.querySelector<HTMLElement>(`:scope > [data-thread-item="${CSS.escape(id)}"]`) ?? null;
+
   useImperativeHandle(
     ref,
     () => ({
       returnToLatest() {
         setFollow(followAgain());
+        const element = scroller.current;
+        // From far up, the thread jumps to near its end and springs the rest, drawing only that.
+        if (element && maxScroll() - element.scrollTop > RETURN_JUMP_VIEWS * element.clientHeight) {
+          jumpTo('end');
+          setScroll(maxScroll() - element.clientHeight);
+        }
         springTo('bottom', RETURN_SPRING);
       },
       hold() {
@@ -249,28 +330,41 @@ export const Thread = forwardRef<ThreadHandle, ThreadProps>(function Thread(prop
         setFollow(afterUserInput(follow.current));
       },
       jumpToStart() {
-        stopSpring();
-        setScroll(0);
         setFollow({ ...afterUserInput(follow.current) });
-        anchor.current = laneRef.current ? anchorAt(boxesOf(laneRef.current), 0) : null;
+        jumpTo(0);
       },
       jumpToEnd() {
-        stopSpring();
         setFollow(followAgain());
-        setScroll(maxScroll());
+        jumpTo('end');
       },
       scrollItemIntoCentre(id) {
         const element = scroller.current;
-        const item = laneRef.current?.querySelector<HTMLElement>(`:scope > [data-thread-item="${CSS.escape(id)}"]`);
-        if (!element || !item) return;
+        if (!element) return;
         stopSpring();
         setFollow(afterUserInput(follow.current));
-        const top = item.offsetTop - (element.clientHeight - item.offsetHeight) / 2;
-        element.scrollTo({ top: Math.max(0, top), behavior: prefersReducedMotion() ? 'auto' : 'smooth' });
+        const centred = (item: HTMLElement) => Math.max(0, item.offsetTop - (element.clientHeight - item.offsetHeight) / 2);
+        const smooth = !prefersReducedMotion();
+        let item = rowOf(id);
+        if (!item) {
+          // A card far away is not drawn: draw the cards around it, jump to just short of it and
+          // let the last stretch scroll smoothly, over cards that are drawn.
+          const top = windowRef.current.topOf(id);
+          if (top === null) return;
+          jumpTo(Math.max(0, top - element.clientHeight / 2));
+          item = rowOf(id);
+          if (!item) return;
+          const target = centred(item);
+          const lead = smooth ? Math.sign(element.scrollTop - target || 1) * element.clientHeight * 0.3 : 0;
+          setScroll(target + lead);
+          const lane = laneRef.current;
+          if (lane) anchor.current = anchorAt(boxesOf(lane), element.scrollTop);
+        }
+        element.scrollTo({ top: centred(item), behavior: smooth ? 'smooth' : 'auto' });
       },
       scrollTop: () => scroller.current?.scrollTop ?? 0,
       restoreScroll(top) {
         stopSpring();
+        windowRef.current.showNow({ at: 'offset', top });
         setScroll(Math.min(top, maxScroll()));
       },
     }),
@@ -280,7 +374,7 @@ export const Thread = forwardRef<ThreadHandle, ThreadProps>(function Thread(prop
   const laneStyle = {
     left: `${props.lane.pad}px`,
     width: `${props.lane.width}px`,
-    paddingTop: `${frozenTop ?? props.lane.pad + 104}px`,
+    paddingTop: `${stackTop}px`,
     paddingBottom: `${props.bottomReserve}px`,
     justifyContent: frozenTop === null ? 'flex-end' : 'flex-start',
   };
@@ -299,7 +393,8 @@ export const Thread = forwardRef<ThreadHandle, ThreadProps>(function Thread(prop
       onPointerDown={onUserInput}
     >
       <div ref={laneRef} className="thread__lane" style={laneStyle}>
-        {props.placed.map((placed) => (
+        <div className="thread__spacer" aria-hidden="true" style={{ height: `${win.before}px` }} />
+        {win.drawn.map((placed) => (
           <TurnCard
             key={placed.object.id}
             object={placed.object}
@@ -308,10 +403,11 @@ export const Thread = forwardRef<ThreadHandle, ThreadProps>(function Thread(prop
             x={placed.x}
             gapAfter={placed.gapAfter}
             anyReplyActive={props.anyReplyActive}
-            visible={props.isVisible(placed.object.id)}
+            visible
             current={placed.object.id === props.currentResultId}
           />
         ))}
+        <div className="thread__spacer" aria-hidden="true" style={{ height: `${win.after}px` }} />
       </div>
     </div>
   );
