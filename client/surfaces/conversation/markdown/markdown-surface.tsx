@@ -5,10 +5,9 @@ import { memo, useEffect, useRef, useState, type ComponentProps, type ReactNode 
 import Markdown, { defaultUrlTransform, type Components } from 'react-markdown';
 import remarkBreaks from 'remark-breaks';
 import remarkGfm from 'remark-gfm';
-import { splitMarkdownBlocks } from '../../../conversation/markdown/blocks.ts';
-import { blockSource, collectDefinitions, FOOTNOTE_HREF_PREFIX, type Footnote } from '../../../conversation/markdown/definitions.ts';
+import { FOOTNOTE_HREF_PREFIX, type Footnote } from '../../../conversation/markdown/definitions.ts';
 import { isLiveHref } from '../../../conversation/markdown/links.ts';
-import { repairStreamingBlock } from '../../../conversation/markdown/repair.ts';
+import { createReplyBlockReader, type ReplyBlockReader } from '../../../conversation/markdown/reply-blocks.ts';
 import { CheckIcon, CopyIcon } from '../icons/index.ts';
 import { writeClipboardText } from '../platform/clipboard.browser.ts';
 import './markdown-surface.css';
@@ -178,15 +177,15 @@ export interface MarkdownSurfaceProps {
 }
 
 export function MarkdownSurface({ source, streaming = false, mine = false, idPrefix }: MarkdownSurfaceProps) {
-  const blocks = splitMarkdownBlocks(source);
-  if (streaming && blocks.length > 0) blocks[blocks.length - 1] = repairStreamingBlock(blocks[blocks.length - 1] as string);
-  const definitions = collectDefinitions(blocks);
+  // Each surface reads its own text: a streaming reply is read again at every frame from where
+  // the previous read left off.
+  const reader = useRef<ReplyBlockReader | null>(null);
+  reader.current ??= createReplyBlockReader();
+  const { sources, footnotes } = reader.current.read(source, streaming);
   return (
     <div className="markdown-surface" data-streaming={streaming ? 'true' : undefined}>
-      {blocks.map((block, index) =>
-        block === '' ? null : <MarkdownBlock key={index} source={blockSource(block, definitions)} mine={mine} idPrefix={idPrefix} />,
-      )}
-      {definitions.footnotes.length > 0 ? <Footnotes footnotes={definitions.footnotes} mine={mine} idPrefix={idPrefix} /> : null}
+      {sources.map((block, index) => (block === '' ? null : <MarkdownBlock key={index} source={block} mine={mine} idPrefix={idPrefix} />))}
+      {footnotes.length > 0 ? <Footnotes footnotes={footnotes} mine={mine} idPrefix={idPrefix} /> : null}
       {streaming ? <span className="visually-hidden" role="status">{STILL_WRITING}</span> : null}
     </div>
   );
