@@ -25,6 +25,7 @@ import { canOpenSearch, findResults, findStatusText, SEARCH_RECOVERY_MS, stepRes
 import { initialFollow, type FollowState } from '../model/follow.ts';
 import { createInquiryProgressStore } from '../model/inquiry-progress.ts';
 import { laneGeometry } from '../model/placement.ts';
+import { initialFinishWatch, watchReplies, type FinishWatch } from '../model/reply-finished.ts';
 import { savedNote } from '../model/saved-note.ts';
 import { itemVisible, restingScene, sceneOwner } from '../model/scene-owner.ts';
 import { cachedProjection, threadObjects } from '../model/thread-items.ts';
@@ -262,22 +263,14 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
     requestAnimationFrame(() => setAnnouncement(text));
   }, []);
 
-  // A reply that finishes here is announced once.
-  const announcedTurns = useRef(new Set<string>());
-  const runningTurns = useRef(new Set<string>());
-  useEffect(() => {
-    for (const object of objects) {
-      if (object.authorRole !== 'assistant' || object.conversationProjection.kind === 'tool') continue;
-      const id = object.conversationProjection.parentTurnId;
-      const status = object.generation?.status;
-      if (status === 'pending' || status === 'streaming') runningTurns.current.add(id);
-      else if (status === 'complete' && runningTurns.current.has(id) && !announcedTurns.current.has(id)) {
-        runningTurns.current.delete(id);
-        announcedTurns.current.add(id);
-        announce('Reply finished');
-      }
-    }
-  }, [objects, announce]);
+  // A reply that finishes here is announced once, by the render that shows it finished.
+  const [finishWatch, setFinishWatch] = useState<FinishWatch>(initialFinishWatch);
+  const watched = watchReplies(finishWatch, objects);
+  if (watched !== finishWatch) {
+    setFinishWatch(watched);
+    // The newest announcement is the one shown.
+    if (watched.announced !== finishWatch.announced) setAnnouncement('');
+  }
 
   // --- recovery notice ------------------------------------------------------------------------
   const [notice, setNotice] = useState<RecoveryNotice | null>(null);
@@ -673,7 +666,10 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
           draft={draft ? { text: draftText, attachments, modelId: offeredModel } : null}
           focusComposer={() => composer.current?.focus()}
         />
-        <span className="visually-hidden" role="status" aria-live="polite">{announcement}</span>
+        <span className="visually-hidden" role="status" aria-live="polite">
+          {/* A new node for each completion, so the same words are announced again. */}
+          {announcement !== '' ? announcement : finishWatch.announced > 0 ? <span key={finishWatch.announced}>Reply finished</span> : null}
+        </span>
       </section>
     </SurfaceActionsProvider>
   );

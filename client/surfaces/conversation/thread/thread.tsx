@@ -160,12 +160,11 @@ export const Thread = forwardRef<ThreadHandle, ThreadProps>(function Thread(prop
     // Only on mount: the thread is keyed by conversation.
   }, []);
 
-  // The top of a short thread is frozen from the moment a reply of this conversation starts.
+  // The top of a short thread is frozen from the moment a reply of this conversation starts. It
+  // is let go while rendering, not in an effect, so the reply's final render is one commit.
+  if (!props.replyRunningHere && frozenTop !== null) setFrozenTop(null);
   useLayoutEffect(() => {
-    if (!props.replyRunningHere) {
-      setFrozenTop(null);
-      return;
-    }
+    if (!props.replyRunningHere) return;
     const first = laneRef.current?.querySelector<HTMLElement>(':scope > [data-thread-item]');
     setFrozenTop((current) => current ?? (first ? first.offsetTop : null));
   }, [props.replyRunningHere]);
