@@ -1,15 +1,18 @@
 // A turn's text as Markdown, block by block: a finished block keeps its DOM nodes while the reply
 // grows below it, the last block of a streaming reply is repaired before it is drawn, and
 // footnotes are numbered over the whole reply and listed once after the last block.
-import { memo, useEffect, useRef, useState, type ComponentProps, type ReactNode } from 'react';
+import { memo, useEffect, useMemo, useRef, useState, type ComponentProps, type ReactNode } from 'react';
 import Markdown, { defaultUrlTransform, type Components } from 'react-markdown';
 import remarkBreaks from 'remark-breaks';
 import remarkGfm from 'remark-gfm';
 import { FOOTNOTE_HREF_PREFIX, type Footnote } from '../../../conversation/markdown/definitions.ts';
+import { needsGfm } from '../../../conversation/markdown/gfm.ts';
+import { readLiveTable, type LiveTable } from '../../../conversation/markdown/live-table.ts';
 import { isLiveHref } from '../../../conversation/markdown/links.ts';
 import { createReplyBlockReader, type ReplyBlockReader } from '../../../conversation/markdown/reply-blocks.ts';
 import { CheckIcon, CopyIcon } from '../icons/index.ts';
 import { writeClipboardText } from '../platform/clipboard.browser.ts';
+import { LiveTableBlock, type InlineCell } from './live-table.tsx';
 import './markdown-surface.css';
 
 export const STILL_WRITING = 'Still writing the reply';
@@ -123,6 +126,9 @@ function urlTransform(url: string, key: string): string {
 }
 
 const remarkPlugins = [remarkGfm, remarkBreaks];
+// For a block without anything the GitHub extensions read: the same nodes, a much cheaper parse.
+const plainPlugins = [remarkBreaks];
+const pluginsFor = (source: string) => (needsGfm(source) ? remarkPlugins : plainPlugins);
 
 const componentCache = new Map<string, Components>();
 
@@ -140,10 +146,41 @@ function cachedComponents(context: RenderContext): Components {
 
 const MarkdownBlock = memo(function MarkdownBlock({ source, mine, idPrefix }: { source: string } & RenderContext) {
   return (
-    <Markdown remarkPlugins={remarkPlugins} components={cachedComponents({ mine, idPrefix })} urlTransform={urlTransform}>
+    <Markdown remarkPlugins={pluginsFor(source)} components={cachedComponents({ mine, idPrefix })} urlTransform={urlTransform}>
       {source}
     </Markdown>
   );
+});
+
+// A table cell's text is inline Markdown: read as a paragraph of its own and drawn without it.
+const unwrapParagraph: Components['p'] = ({ children }) => <>{children}</>;
+
+function useInlineCell(context: RenderContext): InlineCell {
+  const { mine, idPrefix } = context;
+  return useMemo(() => {
+    const components = { ...cachedComponents({ mine, idPrefix }), p: unwrapParagraph };
+    return memo(function InlineMarkdown({ text }: { text: string }) {
+      return (
+        <Markdown remarkPlugins={pluginsFor(text)} components={components} urlTransform={urlTransform}>
+          {text}
+        </Markdown>
+      );
+    });
+  }, [mine, idPrefix]);
+}
+
+function LiveTable({ table, mine, idPrefix }: { table: LiveTable } & RenderContext) {
+  return <LiveTableBlock table={table} Inline={useInlineCell({ mine, idPrefix })} />;
+}
+
+/**
+ * One block of the surface. The block a reply is still writing (`live`) draws a table row by row;
+ * anything else, and every finished block, is parsed whole, and a finished block whose text did
+ * not change keeps its nodes.
+ */
+const Block = memo(function Block({ source, live, mine, idPrefix }: { source: string; live: boolean } & RenderContext) {
+  const table = live ? readLiveTable(source) : null;
+  return table ? <LiveTable table={table} mine={mine} idPrefix={idPrefix} /> : <MarkdownBlock source={source} mine={mine} idPrefix={idPrefix} />;
 });
 
 function Footnotes({ footnotes, mine, idPrefix }: { footnotes: readonly Footnote[] } & RenderContext) {
@@ -184,7 +221,9 @@ export function MarkdownSurface({ source, streaming = false, mine = false, idPre
   const { sources, footnotes } = reader.current.read(source, streaming);
   return (
     <div className="markdown-surface" data-streaming={streaming ? 'true' : undefined}>
-      {sources.map((block, index) => (block === '' ? null : <MarkdownBlock key={index} source={block} mine={mine} idPrefix={idPrefix} />))}
+      {sources.map((block, index) =>
+        block === '' ? null : <Block key={index} source={block} live={streaming && index === sources.length - 1} mine={mine} idPrefix={idPrefix} />,
+      )}
       {footnotes.length > 0 ? <Footnotes footnotes={footnotes} mine={mine} idPrefix={idPrefix} /> : null}
       {streaming ? <span className="visually-hidden" role="status">{STILL_WRITING}</span> : null}
     </div>

@@ -1,0 +1,54 @@
+// The table a reply is still writing, drawn row by row in the nodes the full parse makes, so the
+// table does not change when its block is finished and parsed whole. Each row is memoised by its
+// line: a row that has arrived keeps its nodes, and only the growing one is drawn again.
+import { memo, useMemo, type ComponentType } from 'react';
+import { cellsOf, isPlainCell, type CellAlign, type LiveTable } from '../../../conversation/markdown/live-table.ts';
+
+/** Draws one cell's inline Markdown. */
+export type InlineCell = ComponentType<{ text: string }>;
+
+const alignStyle = (align: CellAlign) => (align ? { textAlign: align } : undefined);
+
+function Cell({ text, Inline }: { text: string; Inline: InlineCell }) {
+  return isPlainCell(text) ? text : <Inline text={text} />;
+}
+
+const Row = memo(function Row({ line, align, Inline }: { line: string; align: readonly CellAlign[]; Inline: InlineCell }) {
+  return (
+    <tr>
+      {cellsOf(line, align.length).map((cell, index) => (
+        <td key={index} style={alignStyle(align[index] ?? null)}>
+          <Cell text={cell} Inline={Inline} />
+        </td>
+      ))}
+    </tr>
+  );
+});
+
+export function LiveTableBlock({ table, Inline }: { table: LiveTable; Inline: InlineCell }) {
+  // Read afresh at every frame; kept while the delimiter row stays, so rows can bail out.
+  const alignKey = table.align.join(',');
+  const align = useMemo(() => table.align, [alignKey]);
+  return (
+    <div className="md-table" role="region" aria-label="Scrollable data table" tabIndex={0}>
+      <table>
+        <thead>
+          <tr>
+            {table.header.map((cell, index) => (
+              <th key={index} style={alignStyle(table.align[index] ?? null)}>
+                <Cell text={cell} Inline={Inline} />
+              </th>
+            ))}
+          </tr>
+        </thead>
+        {table.rows.length > 0 ? (
+          <tbody>
+            {table.rows.map((line, index) => (
+              <Row key={index} line={line} align={align} Inline={Inline} />
+            ))}
+          </tbody>
+        ) : null}
+      </table>
+    </div>
+  );
+}

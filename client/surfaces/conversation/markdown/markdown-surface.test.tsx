@@ -1,0 +1,47 @@
+import { createElement } from 'react';
+import { renderToStaticMarkup } from 'react-dom/server';
+import Markdown from 'react-markdown';
+import remarkBreaks from 'remark-breaks';
+import remarkGfm from 'remark-gfm';
+import { describe, expect, it } from 'vitest';
+import { needsGfm } from '../../../conversation/markdown/gfm.ts';
+import { readLiveTable } from '../../../conversation/markdown/live-table.ts';
+import { MarkdownSurface } from './markdown-surface.tsx';
+
+const surface = (source: string, streaming: boolean) => renderToStaticMarkup(createElement(MarkdownSurface, { source, streaming, idPrefix: 't' }));
+// The status line a streaming surface adds is not part of the drawing compared.
+const drawing = (html: string) => html.replace(/<span class="visually-hidden" role="status">[^<]*<\/span>/, '').replace(' data-streaming="true"', '');
+
+describe('a table still being written', () => {
+  it.each([
+    ['aligned columns, emphasis, code and an escaped pipe', '| a | **b** | c |\n|:--|--:|:-:|\n| 1 | `x` | y \\| z |\n| 2 | _it_ | w |', true],
+    ['a row short of cells and one with too many', '| a | b | c |\n| --- | --- | --- |\n| only |\n| 1 | 2 | 3 | 4 |', true],
+    ['the header alone', '| Date | Note |\n| --- | --- |', true],
+    ['links, a bare address and strikethrough in cells', '| a | b |\n|---|---|\n| [x](https://e.org) | www.e.org and ~~old~~ |', true],
+    ['plain words and numbers', '| Date | Systolic | Note |\n|---|---:|---|\n| 2026-03-01 | 128 | Sleeps six hours |', true],
+    ['a cell that would open a list when read alone', '| a | b |\n|---|---|\n| - x | 1. y |', false],
+    ['a cell with HTML', '| a |\n|---|\n| <b>x</b> |', false],
+  ])('%s: drawn row by row as the whole parse draws it (%s)', (_name, table, rowByRow) => {
+    expect(readLiveTable(table) !== null).toBe(rowByRow);
+    expect(drawing(surface(table, true))).toBe(surface(table, false));
+  });
+});
+
+describe('blocks without anything the GitHub extensions read', () => {
+  const render = (source: string, plugins: typeof remarkGfm[]) => renderToStaticMarkup(createElement(Markdown, { remarkPlugins: plugins }, source));
+  it.each([
+    'A paragraph with **bold**, *emphasis*, `code` and a line\nbreak, &amp; an entity.',
+    '- a tight\n- list\n\n1. then an ordered\n2. one',
+    '- a loose\n\n- list\n\n  with a paragraph',
+    '### A heading\n\n> a quote\n> going on',
+    '```python\ndef f(x):\n    return x * 2\n```',
+    '***\n\nSetext\n===\n\n    indented code',
+  ])('%j parses to the same nodes without them', (source) => {
+    expect(needsGfm(source)).toBe(false);
+    expect(render(source, [remarkBreaks])).toBe(render(source, [remarkGfm, remarkBreaks]));
+  });
+
+  it.each(['| a |', '~~gone~~', '- [ ] task', 'note[^1]', 'www.example.org', 'https://example.org', 'a@b.org'])('%j needs them', (source) => {
+    expect(needsGfm(source)).toBe(true);
+  });
+});
