@@ -34,9 +34,19 @@ export const isListItem = (line: string): boolean => LIST_ITEM.test(line);
 const isQuote = (line: string): boolean => BLOCK_QUOTE.test(line);
 const isIndented = (line: string): boolean => /^ {2,}|^\t/.test(line);
 
-/** Whether a run of blank lines stays inside the block that began with `first`. */
+/** A list item's kind: its bullet, or an ordered item's delimiter. */
+const listKind = (line: string): string => {
+  const marker = /^\s*(?:([-*+])|\d{1,9}([.)]))/.exec(line);
+  return marker ? ((marker[1] ?? marker[2]) as string) : '';
+};
+
+/**
+ * Whether a run of blank lines stays inside the block that began with `first`. An item of
+ * another kind (another bullet, another delimiter) begins a new list, drawn the same whether or
+ * not it shares a block, so it begins a block of its own: a long answer's lists stay short blocks.
+ */
 function blankKeepsBlock(first: string, next: string): boolean {
-  if (isListItem(first) && (isListItem(next) || isIndented(next))) return true;
+  if (isListItem(first) && (isIndented(next) || (isListItem(next) && listKind(next) === listKind(first)))) return true;
   return isQuote(first) && isQuote(next);
 }
 

@@ -12,6 +12,7 @@ describe('splitting Markdown into top-level blocks', () => {
     ['a fence closes only on the same character, at least as long', '~~~~\n```\n~~~\nx\n~~~~\n\nnext', ['~~~~\n```\n~~~\nx\n~~~~', 'next']],
     ['a loose list stays one block', '- a\n\n- b\n\n  more of b\n\nafter', ['- a\n\n- b\n\n  more of b', 'after']],
     ['an ordered list with ")" stays one block', '1) a\n\n2) b', ['1) a\n\n2) b']],
+    ['a list of another kind begins a block', '- a\n\n1. b\n\n10. c\n\n1) d\n\n* e\n\n  more of e', ['- a', '1. b\n\n10. c', '1) d', '* e\n\n  more of e']],
     ['a list ends at an unindented paragraph', '* a\n\nplain', ['* a', 'plain']],
     ['quotes joined by blank lines stay one block', '> a\n\n> b\n\nc', ['> a\n\n> b', 'c']],
     ['blank-only input gives no blocks', '\n  \n\n', []],

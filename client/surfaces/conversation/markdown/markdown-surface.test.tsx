@@ -5,14 +5,15 @@ import remarkBreaks from 'remark-breaks';
 import remarkGfm from 'remark-gfm';
 import { describe, expect, it } from 'vitest';
 import { needsGfm } from '../../../conversation/markdown/gfm.ts';
-import { readLiveTable } from '../../../conversation/markdown/live-table.ts';
-import { MarkdownSurface } from './markdown-surface.tsx';
+import { readRowTable } from '../../../conversation/markdown/row-table.ts';
+import { MarkdownBlock, MarkdownSurface } from './markdown-surface.tsx';
 
 const surface = (source: string, streaming: boolean) => renderToStaticMarkup(createElement(MarkdownSurface, { source, streaming, idPrefix: 't' }));
 // The status line a streaming surface adds is not part of the drawing compared.
+const render = (source: string, plugins: (typeof remarkGfm)[]) => renderToStaticMarkup(createElement(Markdown, { remarkPlugins: plugins }, source));
 const drawing = (html: string) => html.replace(/<span class="visually-hidden" role="status">[^<]*<\/span>/, '').replace(' data-streaming="true"', '');
 
-describe('a table still being written', () => {
+describe('a table drawn row by row', () => {
   it.each([
     ['aligned columns, emphasis, code and an escaped pipe', '| a | **b** | c |\n|:--|--:|:-:|\n| 1 | `x` | y \\| z |\n| 2 | _it_ | w |', true],
     ['a row short of cells and one with too many', '| a | b | c |\n| --- | --- | --- |\n| only |\n| 1 | 2 | 3 | 4 |', true],
@@ -22,13 +23,22 @@ describe('a table still being written', () => {
     ['a cell that would open a list when read alone', '| a | b |\n|---|---|\n| - x | 1. y |', false],
     ['a cell with HTML', '| a |\n|---|\n| <b>x</b> |', false],
   ])('%s: drawn row by row as the whole parse draws it (%s)', (_name, table, rowByRow) => {
-    expect(readLiveTable(table) !== null).toBe(rowByRow);
-    expect(drawing(surface(table, true))).toBe(surface(table, false));
+    expect(readRowTable(table) !== null).toBe(rowByRow);
+    const parsed = renderToStaticMarkup(createElement('div', { className: 'markdown-surface' }, createElement(MarkdownBlock, { source: table, mine: false, idPrefix: 't' })));
+    expect(drawing(surface(table, true))).toBe(parsed);
+    expect(surface(table, false)).toBe(parsed);
+  });
+});
+
+describe('blocks', () => {
+  it('a list of another kind after a blank line, drawn as a block of its own, is drawn as it would be in one block', () => {
+    const lists = '- a\n- b\n\n1. c\n\n2. d\n\n* e';
+    const whole = renderToStaticMarkup(createElement('div', { className: 'markdown-surface' }, createElement(MarkdownBlock, { source: lists, mine: false, idPrefix: 't' })));
+    expect(surface(lists, false).replaceAll('\n', '')).toBe(whole.replaceAll('\n', ''));
   });
 });
 
 describe('blocks without anything the GitHub extensions read', () => {
-  const render = (source: string, plugins: typeof remarkGfm[]) => renderToStaticMarkup(createElement(Markdown, { remarkPlugins: plugins }, source));
   it.each([
     'A paragraph with **bold**, *emphasis*, `code` and a line\nbreak, &amp; an entity.',
     '- a tight\n- list\n\n1. then an ordered\n2. one',

@@ -7,12 +7,12 @@ import remarkBreaks from 'remark-breaks';
 import remarkGfm from 'remark-gfm';
 import { FOOTNOTE_HREF_PREFIX, type Footnote } from '../../../conversation/markdown/definitions.ts';
 import { needsGfm } from '../../../conversation/markdown/gfm.ts';
-import { readLiveTable, type LiveTable } from '../../../conversation/markdown/live-table.ts';
+import { readRowTable, type RowTable } from '../../../conversation/markdown/row-table.ts';
 import { isLiveHref } from '../../../conversation/markdown/links.ts';
 import { createReplyBlockReader, type ReplyBlockReader } from '../../../conversation/markdown/reply-blocks.ts';
 import { CheckIcon, CopyIcon } from '../icons/index.ts';
 import { writeClipboardText } from '../platform/clipboard.browser.ts';
-import { LiveTableBlock, type InlineCell } from './live-table.tsx';
+import { RowTableBlock, type InlineCell } from './row-table.tsx';
 import './markdown-surface.css';
 
 export const STILL_WRITING = 'Still writing the reply';
@@ -144,7 +144,8 @@ function cachedComponents(context: RenderContext): Components {
   return components;
 }
 
-const MarkdownBlock = memo(function MarkdownBlock({ source, mine, idPrefix }: { source: string } & RenderContext) {
+/** A block parsed whole; the surface's drawing of anything it does not draw row by row. */
+export const MarkdownBlock = memo(function MarkdownBlock({ source, mine, idPrefix }: { source: string } & RenderContext) {
   return (
     <Markdown remarkPlugins={pluginsFor(source)} components={cachedComponents({ mine, idPrefix })} urlTransform={urlTransform}>
       {source}
@@ -169,18 +170,14 @@ function useInlineCell(context: RenderContext): InlineCell {
   }, [mine, idPrefix]);
 }
 
-function LiveTable({ table, mine, idPrefix }: { table: LiveTable } & RenderContext) {
-  return <LiveTableBlock table={table} Inline={useInlineCell({ mine, idPrefix })} />;
+function RowTable({ table, mine, idPrefix }: { table: RowTable } & RenderContext) {
+  return <RowTableBlock table={table} Inline={useInlineCell({ mine, idPrefix })} />;
 }
 
-/**
- * One block of the surface. The block a reply is still writing (`live`) draws a table row by row;
- * anything else, and every finished block, is parsed whole, and a finished block whose text did
- * not change keeps its nodes.
- */
-const Block = memo(function Block({ source, live, mine, idPrefix }: { source: string; live: boolean } & RenderContext) {
-  const table = live ? readLiveTable(source) : null;
-  return table ? <LiveTable table={table} mine={mine} idPrefix={idPrefix} /> : <MarkdownBlock source={source} mine={mine} idPrefix={idPrefix} />;
+/** One block of the surface: a table drawn row by row where it can be, anything else parsed whole. */
+const Block = memo(function Block({ source, mine, idPrefix }: { source: string } & RenderContext) {
+  const table = readRowTable(source);
+  return table ? <RowTable table={table} mine={mine} idPrefix={idPrefix} /> : <MarkdownBlock source={source} mine={mine} idPrefix={idPrefix} />;
 });
 
 function Footnotes({ footnotes, mine, idPrefix }: { footnotes: readonly Footnote[] } & RenderContext) {
@@ -222,7 +219,7 @@ export function MarkdownSurface({ source, streaming = false, mine = false, idPre
   return (
     <div className="markdown-surface" data-streaming={streaming ? 'true' : undefined}>
       {sources.map((block, index) =>
-        block === '' ? null : <Block key={index} source={block} live={streaming && index === sources.length - 1} mine={mine} idPrefix={idPrefix} />,
+        block === '' ? null : <Block key={index} source={block} mine={mine} idPrefix={idPrefix} />,
       )}
       {footnotes.length > 0 ? <Footnotes footnotes={footnotes} mine={mine} idPrefix={idPrefix} /> : null}
       {streaming ? <span className="visually-hidden" role="status">{STILL_WRITING}</span> : null}

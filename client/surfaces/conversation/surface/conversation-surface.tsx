@@ -488,10 +488,16 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
   const memory = useMemo(createViewMemory, []);
   const [follow, setFollow] = useState<FollowState>(() => memory.recall(conversationId).follow);
   useEffect(() => setFollow(memory.recall(conversationId).follow), [memory, conversationId]);
+  // Written only when it changes: a property set on the surface's root restyles all of the thread,
+  // and a following thread scrolls at every frame of a streaming reply.
+  const titleStyle = useRef('');
   const onScrollOffset = useCallback((offset: number) => {
     const root = surfaceRoot.current;
     if (!root) return;
     const shrink = titleShrink(offset, prefersReducedMotion());
+    const written = `${shrink.scale} ${shrink.opacity} ${shrink.scrim}`;
+    if (written === titleStyle.current) return;
+    titleStyle.current = written;
     root.style.setProperty('--title-scale', String(shrink.scale));
     root.style.setProperty('--title-opacity', String(shrink.opacity));
     root.style.setProperty('--title-scrim', String(shrink.scrim));

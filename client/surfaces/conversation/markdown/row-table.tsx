@@ -1,8 +1,8 @@
-// The table a reply is still writing, drawn row by row in the nodes the full parse makes, so the
-// table does not change when its block is finished and parsed whole. Each row is memoised by its
-// line: a row that has arrived keeps its nodes, and only the growing one is drawn again.
+// A table drawn row by row in the nodes the full parse makes. Each row is memoised by its line:
+// while a reply writes the table, a row that has arrived keeps its nodes and only the growing one
+// is drawn again, and the finished table is the same drawing, never parsed whole.
 import { memo, useMemo, type ComponentType } from 'react';
-import { cellsOf, isPlainCell, type CellAlign, type LiveTable } from '../../../conversation/markdown/live-table.ts';
+import { cellsOf, isPlainCell, type CellAlign, type RowTable } from '../../../conversation/markdown/row-table.ts';
 
 /** Draws one cell's inline Markdown. */
 export type InlineCell = ComponentType<{ text: string }>;
@@ -25,7 +25,7 @@ const Row = memo(function Row({ line, align, Inline }: { line: string; align: re
   );
 });
 
-export function LiveTableBlock({ table, Inline }: { table: LiveTable; Inline: InlineCell }) {
+export function RowTableBlock({ table, Inline }: { table: RowTable; Inline: InlineCell }) {
   // Read afresh at every frame; kept while the delimiter row stays, so rows can bail out.
   const alignKey = table.align.join(',');
   const align = useMemo(() => table.align, [alignKey]);

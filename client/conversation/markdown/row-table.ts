@@ -1,12 +1,12 @@
-// A table still being written, read row by row: its header, its columns' alignment and its rows'
-// cells as the GitHub table extension reads them. Drawn from this, each finished row keeps its
-// nodes and only the growing row is read again, where parsing the whole table at every frame
-// costs more with every row.
+// A table read row by row: its header, its columns' alignment and its rows' cells as the GitHub
+// table extension reads them. Drawn from this, a table that a reply is still writing keeps the
+// nodes of every row that has arrived and reads only the growing row again, where a parse of the
+// whole table at every frame costs more with every row (and more than any other block per line).
 import { needsGfm } from './gfm.ts';
 
 export type CellAlign = 'left' | 'right' | 'center' | null;
 
-export interface LiveTable {
+export interface RowTable {
   header: string[];
   align: CellAlign[];
   /** The body rows' lines, as they stand. */
@@ -40,11 +40,11 @@ export const isPlainCell = (text: string): boolean => !INLINE_MARKUP.test(text) 
 const cellReadsAlone = (cell: string): boolean => !BLOCK_START.test(cell) && !cell.includes('<');
 
 /**
- * The table a block is, when it is one this reading draws exactly as the full parse would: a
+ * The table a block is, when it is one that this reading draws exactly as the full parse would: a
  * header and a delimiter row of as many cells, then rows that each begin with a pipe. Null for
  * anything else.
  */
-export function readLiveTable(block: string): LiveTable | null {
+export function readRowTable(block: string): RowTable | null {
   const lines = block.split('\n');
   const [head, delimiter, ...rows] = lines;
   if (head === undefined || delimiter === undefined || !head.startsWith('|')) return null;
