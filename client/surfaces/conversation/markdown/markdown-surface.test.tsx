@@ -1,6 +1,6 @@
 import { createElement } from 'react';
 import { renderToStaticMarkup } from 'react-dom/server';
-import Markdown from 'react-markdown';
+import Markdown, { type Options } from 'react-markdown';
 import remarkBreaks from 'remark-breaks';
 import remarkGfm from 'remark-gfm';
 import { describe, expect, it } from 'vitest';
@@ -10,7 +10,7 @@ import { MarkdownBlock, MarkdownSurface } from './markdown-surface.tsx';
 
 const surface = (source: string, streaming: boolean) => renderToStaticMarkup(createElement(MarkdownSurface, { source, streaming, idPrefix: 't' }));
 // The status line a streaming surface adds is not part of the drawing compared.
-const render = (source: string, plugins: (typeof remarkGfm)[]) => renderToStaticMarkup(createElement(Markdown, { remarkPlugins: plugins }, source));
+const render = (source: string, plugins: NonNullable<Options['remarkPlugins']>) => renderToStaticMarkup(createElement(Markdown, { remarkPlugins: plugins }, source));
 const drawing = (html: string) => html.replace(/<span class="visually-hidden" role="status">[^<]*<\/span>/, '').replace(' data-streaming="true"', '');
 
 describe('a table drawn row by row', () => {
