@@ -97,6 +97,7 @@ describe('repairing the block a reply is still writing', () => {
     ['a star between spaces stays', '2 * 3 is six', '2 * 3 is six'],
     ['a list item star stays while an emphasis star goes', '* item *emph', '* item emph'],
     ['inside an unclosed fence nothing changes', '```\n| a |\n**x', '```\n| a |\n**x'],
+    ['a fence that has just closed keeps its closing line', '```js\nconst a = `b`;\n```', '```js\nconst a = `b`;\n```'],
   ])('%s', (_name, block, repaired) => {
     expect(repairStreamingBlock(block)).toBe(repaired);
   });

@@ -4,6 +4,7 @@ import Markdown, { type Options } from 'react-markdown';
 import remarkBreaks from 'remark-breaks';
 import remarkGfm from 'remark-gfm';
 import { describe, expect, it } from 'vitest';
+import { readCodeFence } from '../../../conversation/markdown/code-fence.ts';
 import { needsGfm } from '../../../conversation/markdown/gfm.ts';
 import { readRowTable } from '../../../conversation/markdown/row-table.ts';
 import { MarkdownBlock, MarkdownSurface } from './markdown-surface.tsx';
@@ -27,6 +28,24 @@ describe('a table drawn row by row', () => {
     const parsed = renderToStaticMarkup(createElement('div', { className: 'markdown-surface' }, createElement(MarkdownBlock, { source: table, mine: false, idPrefix: 't' })));
     expect(drawing(surface(table, true))).toBe(parsed);
     expect(surface(table, false)).toBe(parsed);
+  });
+});
+
+describe('fenced code drawn from its text', () => {
+  it.each([
+    ['closed, with a language and blank lines', '```python\ndef f(x):\n\n    return x * 2\n```'],
+    ['still open', '~~~~ js extra words\nconst a = 1 & <b>;\n``'],
+    ['empty, without a language', '```\n```'],
+    ['only the opening line', '```ts'],
+    ['with words after the language', '```js {1,3}\nx'],
+  ])('%s: drawn as the parse draws it', (_name, code) => {
+    const parsed = renderToStaticMarkup(createElement('div', { className: 'markdown-surface' }, createElement(MarkdownBlock, { source: code, mine: false, idPrefix: 't' })));
+    expect(readCodeFence(code)).not.toBeNull();
+    expect(surface(code, false)).toBe(parsed);
+  });
+
+  it.each(['```\nx\n```\nafter', '  ```\nindented', '```c&amp;\nx'])('%j is left to the parse', (code) => {
+    expect(readCodeFence(code)).toBeNull();
   });
 });
 

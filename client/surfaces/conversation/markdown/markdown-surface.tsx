@@ -6,6 +6,7 @@ import Markdown, { defaultUrlTransform, type Components } from 'react-markdown';
 import remarkBreaks from 'remark-breaks';
 import remarkGfm from 'remark-gfm';
 import { FOOTNOTE_HREF_PREFIX, type Footnote } from '../../../conversation/markdown/definitions.ts';
+import { readCodeFence, type CodeFence } from '../../../conversation/markdown/code-fence.ts';
 import { needsGfm } from '../../../conversation/markdown/gfm.ts';
 import { readRowTable, type RowTable } from '../../../conversation/markdown/row-table.ts';
 import { isLiveHref } from '../../../conversation/markdown/links.ts';
@@ -174,10 +175,29 @@ function RowTable({ table, mine, idPrefix }: { table: RowTable } & RenderContext
   return <RowTableBlock table={table} Inline={useInlineCell({ mine, idPrefix })} />;
 }
 
-/** One block of the surface: a table drawn row by row where it can be, anything else parsed whole. */
+/** Fenced code drawn straight from its text, in the nodes the parse would give the code block. */
+function FencedCode({ fence }: { fence: CodeFence }) {
+  const className = fence.language ? [`language-${fence.language}`] : undefined;
+  const node: HastNode = { type: 'element', children: [{ type: 'element', children: [{ type: 'text', value: fence.code }] }] };
+  // The code block reads its language from the code element's class, as the parse hands it over.
+  (node.children?.[0] as HastNode & { properties?: object }).properties = className ? { className } : {};
+  return (
+    <CodeBlock node={node}>
+      <code className={className?.[0]}>{fence.code}</code>
+    </CodeBlock>
+  );
+}
+
+/**
+ * One block of the surface: a table drawn row by row and fenced code drawn from its text where
+ * they can be (a reply writes them at every frame), anything else parsed whole.
+ */
 const Block = memo(function Block({ source, mine, idPrefix }: { source: string } & RenderContext) {
   const table = readRowTable(source);
-  return table ? <RowTable table={table} mine={mine} idPrefix={idPrefix} /> : <MarkdownBlock source={source} mine={mine} idPrefix={idPrefix} />;
+  if (table) return <RowTable table={table} mine={mine} idPrefix={idPrefix} />;
+  const fence = readCodeFence(source);
+  if (fence) return <FencedCode fence={fence} />;
+  return <MarkdownBlock source={source} mine={mine} idPrefix={idPrefix} />;
 });
 
 function Footnotes({ footnotes, mine, idPrefix }: { footnotes: readonly Footnote[] } & RenderContext) {
