@@ -16,7 +16,7 @@ export interface RowTable {
 const DELIMITER_CELL = /^\s*(:?)-+(:?)\s*$/;
 // A cell whose text, read alone, would open a block (a heading, a list, a quote, a fence, a rule)
 // or hold markup of HTML: such a table is left to the full parse.
-const BLOCK_START = /^(?:[#>]|[-*+](?:\s|$)|(?:[-*_]\s*){3,}$|`{3}|~{3}|\d{1,9}[.)](?:\s|$))/;
+export const BLOCK_START = /^(?:[#>]|[-*+](?:\s|$)|(?:[-*_]\s*){3,}$|`{3}|~{3}|\d{1,9}[.)](?:\s|$))/;
 const INLINE_MARKUP = /[\\`*_~[\]!<&]/;
 
 /** A row's cells: leading and trailing pipes dropped, split at unescaped pipes, trimmed. */

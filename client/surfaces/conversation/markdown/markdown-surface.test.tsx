@@ -6,6 +6,7 @@ import remarkGfm from 'remark-gfm';
 import { describe, expect, it } from 'vitest';
 import { readCodeFence } from '../../../conversation/markdown/code-fence.ts';
 import { needsGfm } from '../../../conversation/markdown/gfm.ts';
+import { readItemList } from '../../../conversation/markdown/item-list.ts';
 import { readRowTable } from '../../../conversation/markdown/row-table.ts';
 import { MarkdownBlock, MarkdownSurface } from './markdown-surface.tsx';
 
@@ -46,6 +47,24 @@ describe('fenced code drawn from its text', () => {
 
   it.each(['```\nx\n```\nafter', '  ```\nindented', '```c&amp;\nx'])('%j is left to the parse', (code) => {
     expect(readCodeFence(code)).toBeNull();
+  });
+});
+
+describe('a flat list drawn item by item', () => {
+  it.each([
+    ['tight bullets with emphasis and code', '- **Diary trend**: readings since the change\n- `x` and *y*\n- plain words', true],
+    ['a loose ordered list from 3', '3. first\n\n4. second\n\n\n5. third', true],
+    ['an empty last item', '- a\n-', true],
+    ['an empty item in a loose list', '1. a\n\n2.', true],
+    ['a nested list', '- a\n  - b', false],
+    ['an item that is a heading', '- # title', false],
+    ['a task list', '- [ ] to do', false],
+    ['another kind of item', '1. a\n2) b', false],
+    ['indented code in an item', '-     code', false],
+  ])('%s: drawn as the parse draws it (item by item: %s)', (_name, list, itemByItem) => {
+    const parsed = renderToStaticMarkup(createElement('div', { className: 'markdown-surface' }, createElement(MarkdownBlock, { source: list, mine: false, idPrefix: 't' })));
+    expect(readItemList(list) !== null).toBe(itemByItem);
+    expect(surface(list, false)).toBe(parsed);
   });
 });
 

@@ -7,12 +7,14 @@ import remarkBreaks from 'remark-breaks';
 import remarkGfm from 'remark-gfm';
 import { FOOTNOTE_HREF_PREFIX, type Footnote } from '../../../conversation/markdown/definitions.ts';
 import { readCodeFence, type CodeFence } from '../../../conversation/markdown/code-fence.ts';
+import { readItemList, type ItemList } from '../../../conversation/markdown/item-list.ts';
 import { needsGfm } from '../../../conversation/markdown/gfm.ts';
 import { readRowTable, type RowTable } from '../../../conversation/markdown/row-table.ts';
 import { isLiveHref } from '../../../conversation/markdown/links.ts';
 import { createReplyBlockReader, type ReplyBlockReader } from '../../../conversation/markdown/reply-blocks.ts';
 import { CheckIcon, CopyIcon } from '../icons/index.ts';
 import { writeClipboardText } from '../platform/clipboard.browser.ts';
+import { ItemListBlock } from './item-list.tsx';
 import { RowTableBlock, type InlineCell } from './row-table.tsx';
 import './markdown-surface.css';
 
@@ -175,6 +177,10 @@ function RowTable({ table, mine, idPrefix }: { table: RowTable } & RenderContext
   return <RowTableBlock table={table} Inline={useInlineCell({ mine, idPrefix })} />;
 }
 
+function FlatList({ list, mine, idPrefix }: { list: ItemList } & RenderContext) {
+  return <ItemListBlock list={list} Inline={useInlineCell({ mine, idPrefix })} />;
+}
+
 /** Fenced code drawn straight from its text, in the nodes the parse would give the code block. */
 function FencedCode({ fence }: { fence: CodeFence }) {
   const className = fence.language ? [`language-${fence.language}`] : undefined;
@@ -189,14 +195,16 @@ function FencedCode({ fence }: { fence: CodeFence }) {
 }
 
 /**
- * One block of the surface: a table drawn row by row and fenced code drawn from its text where
- * they can be (a reply writes them at every frame), anything else parsed whole.
+ * One block of the surface: a table drawn row by row, fenced code from its text and a flat list
+ * item by item where they can be (a reply writes them at every frame), anything else parsed whole.
  */
 const Block = memo(function Block({ source, mine, idPrefix }: { source: string } & RenderContext) {
   const table = readRowTable(source);
   if (table) return <RowTable table={table} mine={mine} idPrefix={idPrefix} />;
   const fence = readCodeFence(source);
   if (fence) return <FencedCode fence={fence} />;
+  const list = readItemList(source);
+  if (list) return <FlatList list={list} mine={mine} idPrefix={idPrefix} />;
   return <MarkdownBlock source={source} mine={mine} idPrefix={idPrefix} />;
 });
 

@@ -4,12 +4,13 @@
 import { memo, useMemo, type ComponentType } from 'react';
 import { cellsOf, isPlainCell, type CellAlign, type RowTable } from '../../../conversation/markdown/row-table.ts';
 
-/** Draws one cell's inline Markdown. */
+/** Draws one cell's (or list item's) inline Markdown. */
 export type InlineCell = ComponentType<{ text: string }>;
 
 const alignStyle = (align: CellAlign) => (align ? { textAlign: align } : undefined);
 
-function Cell({ text, Inline }: { text: string; Inline: InlineCell }) {
+/** Plain text as it stands, anything else through the inline parse. */
+export function Cell({ text, Inline }: { text: string; Inline: InlineCell }) {
   return isPlainCell(text) ? text : <Inline text={text} />;
 }
 
