@@ -13,6 +13,9 @@ import { MarkdownBlock, MarkdownSurface } from './markdown-surface.tsx';
 const surface = (source: string, streaming: boolean) => renderToStaticMarkup(createElement(MarkdownSurface, { source, streaming, idPrefix: 't' }));
 // The status line a streaming surface adds is not part of the drawing compared.
 const render = (source: string, plugins: NonNullable<Options['remarkPlugins']>) => renderToStaticMarkup(createElement(Markdown, { remarkPlugins: plugins }, source));
+// The block parsed whole, as the surface draws anything it cannot draw in parts.
+const parsedWhole = (source: string) =>
+  renderToStaticMarkup(createElement('div', { className: 'markdown-surface' }, createElement(MarkdownBlock, { source, mine: false, idPrefix: 't' })));
 const drawing = (html: string) => html.replace(/<span class="visually-hidden" role="status">[^<]*<\/span>/, '').replace(' data-streaming="true"', '');
 
 describe('a table drawn row by row', () => {
@@ -26,7 +29,7 @@ describe('a table drawn row by row', () => {
     ['a cell with HTML', '| a |\n|---|\n| <b>x</b> |', false],
   ])('%s: drawn row by row as the whole parse draws it (%s)', (_name, table, rowByRow) => {
     expect(readRowTable(table) !== null).toBe(rowByRow);
-    const parsed = renderToStaticMarkup(createElement('div', { className: 'markdown-surface' }, createElement(MarkdownBlock, { source: table, mine: false, idPrefix: 't' })));
+    const parsed = parsedWhole(table);
     expect(drawing(surface(table, true))).toBe(parsed);
     expect(surface(table, false)).toBe(parsed);
   });
@@ -40,7 +43,7 @@ describe('fenced code drawn from its text', () => {
     ['only the opening line', '```ts'],
     ['with words after the language', '```js {1,3}\nx'],
   ])('%s: drawn as the parse draws it', (_name, code) => {
-    const parsed = renderToStaticMarkup(createElement('div', { className: 'markdown-surface' }, createElement(MarkdownBlock, { source: code, mine: false, idPrefix: 't' })));
+    const parsed = parsedWhole(code);
     expect(readCodeFence(code)).not.toBeNull();
     expect(surface(code, false)).toBe(parsed);
   });
@@ -62,7 +65,7 @@ describe('a flat list drawn item by item', () => {
     ['another kind of item', '1. a\n2) b', false],
     ['indented code in an item', '-     code', false],
   ])('%s: drawn as the parse draws it (item by item: %s)', (_name, list, itemByItem) => {
-    const parsed = renderToStaticMarkup(createElement('div', { className: 'markdown-surface' }, createElement(MarkdownBlock, { source: list, mine: false, idPrefix: 't' })));
+    const parsed = parsedWhole(list);
     expect(readItemList(list) !== null).toBe(itemByItem);
     expect(surface(list, false)).toBe(parsed);
   });
@@ -71,7 +74,7 @@ describe('a flat list drawn item by item', () => {
 describe('blocks', () => {
   it('a list of another kind after a blank line, drawn as a block of its own, is drawn as it would be in one block', () => {
     const lists = '- a\n- b\n\n1. c\n\n2. d\n\n* e';
-    const whole = renderToStaticMarkup(createElement('div', { className: 'markdown-surface' }, createElement(MarkdownBlock, { source: lists, mine: false, idPrefix: 't' })));
+    const whole = parsedWhole(lists);
     expect(surface(lists, false).replaceAll('\n', '')).toBe(whole.replaceAll('\n', ''));
   });
 });
