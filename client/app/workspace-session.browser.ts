@@ -25,6 +25,10 @@ export interface WorkspaceSessionOptions {
   personas?: PersonaSource;
 }
 
+// A change the user makes with their own input (a key, a press) reaches the views at once, held
+// reply or not: a controlled field must see its new value before its event has ended.
+const duringUserInput = (): boolean => typeof window !== 'undefined' && window.event?.isTrusted === true;
+
 const reducedMotion = (): boolean =>
   typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches;
 
@@ -44,7 +48,7 @@ export function createWorkspaceSession(
     reducedMotion,
     preferences: pagePreferences,
     isConversationBusy: (conversationId) => replies?.isReplyActiveIn(conversationId) ?? false,
-    deliver: frames.deliver,
+    deliver: (notify) => (duringUserInput() ? notify() : frames.deliver(notify)),
   });
   const autosave = store.connectAutosave(board, policy);
   const workspaces = () => board.getSnapshot().workspaces;
