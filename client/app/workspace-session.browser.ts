@@ -27,7 +27,9 @@ export interface WorkspaceSessionOptions {
 
 // A change the user makes with their own input (a key, a press) reaches the views at once, held
 // reply or not: a controlled field must see its new value before its event has ended.
-const duringUserInput = (): boolean => typeof window !== 'undefined' && window.event?.isTrusted === true;
+// Input events only (keys, pointer, typing): a save's database events are trusted events too.
+const duringUserInput = (): boolean =>
+  typeof window !== 'undefined' && typeof UIEvent === 'function' && window.event instanceof UIEvent && window.event.isTrusted;
 
 const reducedMotion = (): boolean =>
   typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches;
