@@ -1,6 +1,8 @@
 // A turn's text as Markdown, block by block: a finished block keeps its DOM nodes while the reply
 // grows below it, the last block of a streaming reply is repaired before it is drawn, and
-// footnotes are numbered over the whole reply and listed once after the last block.
+// footnotes are numbered over the whole reply and listed once after the last block. Tables, flat
+// lists and fenced code are drawn in parts (rows, items, the code's text) in the very nodes the
+// parse would make, so the block a reply is writing costs what is new in it, not its length.
 import { memo, useEffect, useMemo, useRef, useState, type ComponentProps, type ReactNode } from 'react';
 import Markdown, { defaultUrlTransform, type Components } from 'react-markdown';
 import remarkBreaks from 'remark-breaks';
@@ -29,7 +31,7 @@ interface RenderContext {
   idPrefix: string;
 }
 
-type HastNode = { type: string; value?: string; children?: HastNode[] };
+type HastNode = { type: string; value?: string; children?: HastNode[]; properties?: { className?: string[] } };
 
 function textOf(node: HastNode | undefined): string {
   if (!node) return '';
@@ -44,9 +46,7 @@ function CodeBlock({ node, children }: { node?: HastNode; children?: ReactNode }
     if (timer.current !== null) window.clearTimeout(timer.current);
   }, []);
   const code = textOf(node).replace(/\n$/, '');
-  const language = /language-([\w+#.-]+)/.exec(
-    String(((node?.children?.[0] as { properties?: { className?: string[] } } | undefined)?.properties?.className ?? []).join(' ')),
-  )?.[1];
+  const language = /language-([\w+#.-]+)/.exec((node?.children?.[0]?.properties?.className ?? []).join(' '))?.[1];
   return (
     <div className="md-code" data-copied={copied ? 'true' : undefined}>
       <div className="md-code__bar">
@@ -147,7 +147,7 @@ function cachedComponents(context: RenderContext): Components {
   return components;
 }
 
-/** A block parsed whole; the surface's drawing of anything it does not draw row by row. */
+/** A block parsed whole: the surface's drawing of anything it does not draw in parts. */
 export const MarkdownBlock = memo(function MarkdownBlock({ source, mine, idPrefix }: { source: string } & RenderContext) {
   return (
     <Markdown remarkPlugins={pluginsFor(source)} components={cachedComponents({ mine, idPrefix })} urlTransform={urlTransform}>
@@ -184,9 +184,9 @@ function FlatList({ list, mine, idPrefix }: { list: ItemList } & RenderContext) 
 /** Fenced code drawn straight from its text, in the nodes the parse would give the code block. */
 function FencedCode({ fence }: { fence: CodeFence }) {
   const className = fence.language ? [`language-${fence.language}`] : undefined;
-  const node: HastNode = { type: 'element', children: [{ type: 'element', children: [{ type: 'text', value: fence.code }] }] };
-  // The code block reads its language from the code element's class, as the parse hands it over.
-  (node.children?.[0] as HastNode & { properties?: object }).properties = className ? { className } : {};
+  // The code block reads its text and language from the element the parse would hand it.
+  const code: HastNode = { type: 'element', properties: className ? { className } : {}, children: [{ type: 'text', value: fence.code }] };
+  const node: HastNode = { type: 'element', children: [code] };
   return (
     <CodeBlock node={node}>
       <code className={className?.[0]}>{fence.code}</code>
