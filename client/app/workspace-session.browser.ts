@@ -6,6 +6,7 @@ import { replyBoardOf } from '../boards/reply-board.ts';
 import { startWorkspaceState, type LoadedBoard } from '../boards/startup.ts';
 import { createReplyController } from '../conversation/reply/controller.ts';
 import { consoleReplyLog } from '../conversation/reply/deps.ts';
+import { createFrameBatch } from '../conversation/reply/frame-batch.ts';
 import { createAnimationFrames } from '../conversation/reply/frames.browser.ts';
 import { builtInPersonaSource, type PersonaSource } from '../conversation/reply/persona.ts';
 import { createWordSegmenter } from '../conversation/reply/segmenter.browser.ts';
@@ -25,6 +26,12 @@ export interface WorkspaceSessionOptions {
   personas?: PersonaSource;
 }
 
+// A change the user makes with their own input (a key, a press) reaches the views at once, held
+// reply or not: a controlled field must see its new value before its event has ended.
+// Input events only (keys, pointer, typing): a save's database events are trusted events too.
+const duringUserInput = (): boolean =>
+  typeof window !== 'undefined' && typeof UIEvent === 'function' && window.event instanceof UIEvent && window.event.isTrusted;
+
 const reducedMotion = (): boolean =>
   typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches;
 
@@ -37,11 +44,14 @@ export function createWorkspaceSession(
   const { store } = services;
   // Bound late: the board asks whether a conversation is busy, and the controller writes the board.
   let replies: ReplyController | null = null;
+  // One frame callback for the reply's text and the board's news while a reply streams.
+  const frames = createFrameBatch(createAnimationFrames());
   const board = createBoardStore(startWorkspaceState(loadedBoard, pagePreferences, Date.now()), {
     now: () => Date.now(),
     reducedMotion,
     preferences: pagePreferences,
     isConversationBusy: (conversationId) => replies?.isReplyActiveIn(conversationId) ?? false,
+    deliver: (notify) => (duringUserInput() ? notify() : frames.deliver(notify)),
   });
   const autosave = store.connectAutosave(board, policy);
   const workspaces = () => board.getSnapshot().workspaces;
@@ -60,7 +70,7 @@ export function createWorkspaceSession(
     now: () => Date.now(),
     userTurnIds: createUserTurnIdSource(),
     randomUUID: () => crypto.randomUUID(),
-    frames: createAnimationFrames(),
+    frames,
     segmenter: createWordSegmenter(),
     temporary,
     log: consoleReplyLog,

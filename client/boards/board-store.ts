@@ -70,6 +70,11 @@ export interface BoardStoreDeps {
   timers?: Timers;
   /** A reply is running in the conversation: it cannot be deleted under the reply's feet. */
   isConversationBusy?(conversationId: string): boolean;
+  /**
+   * Hands the news of a change to the subscribers (the views); at once when not given. Change
+   * listeners (the autosave) always hear of a change at once.
+   */
+  deliver?(notify: () => void): void;
 }
 
 /** What another window's saved snapshot brings. */
@@ -135,6 +140,10 @@ export function createBoardStore(start: StartState, deps: BoardStoreDeps): Board
     focusedItemId: null,
   };
   const listeners = new Set<() => void>();
+  const notifyListeners = () => {
+    for (const listener of listeners) listener();
+  };
+  const deliver = deps.deliver ?? ((notify: () => void) => notify());
   const changeListeners = new Set<ChangeListener>();
   const handles = new Set<unknown>();
   let toastCount = 0;
@@ -156,7 +165,7 @@ export function createBoardStore(start: StartState, deps: BoardStoreDeps): Board
     state = next;
     if (next.activeBoardId !== previous.activeBoardId) deps.preferences.write(storageKeys.activeBoardId, next.activeBoardId);
     for (const listener of changeListeners) listener(previous, next, origin);
-    for (const listener of listeners) listener();
+    deliver(notifyListeners);
   };
 
   const markArriving = (boardId: string) => {

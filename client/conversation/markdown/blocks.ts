@@ -34,18 +34,40 @@ export const isListItem = (line: string): boolean => LIST_ITEM.test(line);
 const isQuote = (line: string): boolean => BLOCK_QUOTE.test(line);
 const isIndented = (line: string): boolean => /^ {2,}|^\t/.test(line);
 
-/** Whether a run of blank lines stays inside the block that began with `first`. */
+/** A list item's kind: its bullet, or an ordered item's delimiter. */
+const listKind = (line: string): string => {
+  const marker = /^\s*(?:([-*+])|\d{1,9}([.)]))/.exec(line);
+  return marker ? ((marker[1] ?? marker[2]) as string) : '';
+};
+
+/**
+ * Whether a run of blank lines stays inside the block that began with `first`. An item of
+ * another kind (another bullet, another delimiter) begins a new list, drawn the same whether or
+ * not it shares a block, so it begins a block of its own: a long answer's lists stay short blocks.
+ */
 function blankKeepsBlock(first: string, next: string): boolean {
-  if (isListItem(first) && (isListItem(next) || isIndented(next))) return true;
+  if (isListItem(first) && (isIndented(next) || (isListItem(next) && listKind(next) === listKind(first)))) return true;
   return isQuote(first) && isQuote(next);
 }
 
-export function splitMarkdownBlocks(source: string): string[] {
-  const lines = source.split('\n');
+interface BlockScan {
+  blocks: string[];
+  /**
+   * How many leading blocks no later text can change, and the line the scan stood on, in its
+   * starting state, just after them. A block is settled once the line that ended it is complete:
+   * while that line may still grow it could turn out to continue the block ("1" becoming "1. b").
+   */
+  settledBlocks: number;
+  settledLine: number;
+}
+
+function scanBlocks(lines: readonly string[]): BlockScan {
   const blocks: string[] = [];
   let current: string[] = [];
   let first: string | null = null;
   let fence: FenceMark | null = null;
+  let settledBlocks = 0;
+  let settledLine = 0;
 
   const finish = () => {
     while (current.length > 0 && isBlank(current[current.length - 1] as string)) current.pop();
@@ -69,6 +91,11 @@ export function splitMarkdownBlocks(source: string): string[] {
         for (let k = i; k < j; k += 1) current.push(lines[k] as string);
       } else {
         finish();
+        // The last line of the text may still grow; any line before it is complete.
+        if (next !== undefined && j < lines.length - 1) {
+          settledBlocks = blocks.length;
+          settledLine = j;
+        }
       }
       i = j - 1;
       continue;
@@ -78,7 +105,48 @@ export function splitMarkdownBlocks(source: string): string[] {
     fence = fenceOpening(line);
   }
   finish();
-  return blocks;
+  return { blocks, settledBlocks, settledLine };
+}
+
+export function splitMarkdownBlocks(source: string): string[] {
+  return scanBlocks(source.split('\n')).blocks;
+}
+
+/** Splits a text that grows at its end, as a reply does while it streams. */
+export interface BlockSplitter {
+  /** The blocks of `source`, the same as `splitMarkdownBlocks(source)`. */
+  split(source: string): string[];
+}
+
+/**
+ * A splitter that keeps the blocks no later text can change and scans only from the first block
+ * that may still change, so a reply that grows costs what is new per frame, not its whole length.
+ * A text that does not extend the previous one is scanned from its start.
+ */
+export function createBlockSplitter(): BlockSplitter {
+  let settled: string[] = [];
+  // The text of the settled blocks with what followed them up to the first unsettled line.
+  let settledText = '';
+
+  return {
+    split(source) {
+      if (!source.startsWith(settledText)) {
+        settled = [];
+        settledText = '';
+      }
+      const tail = source.slice(settledText.length);
+      const lines = tail.split('\n');
+      const scan = scanBlocks(lines);
+      const blocks = settled.concat(scan.blocks);
+      if (scan.settledBlocks > 0) {
+        settled = settled.concat(scan.blocks.slice(0, scan.settledBlocks));
+        let offset = 0;
+        for (let i = 0; i < scan.settledLine; i += 1) offset += (lines[i] as string).length + 1;
+        settledText = source.slice(0, settledText.length + offset);
+      }
+      return blocks;
+    },
+  };
 }
 
 /** Whether the block ends inside a fence that has not closed yet. */

@@ -24,33 +24,18 @@ export interface ReplyDefinitions {
   footnotes: Footnote[];
 }
 
-interface Scan {
+/** What one block defines and cites, found once per block text. */
+interface BlockDefinitions {
   links: string[];
-  footnoteText: Map<string, string>;
+  footnoteText: [label: string, text: string][];
+  /** Footnote labels cited, in order, definitions and code spans left out. */
+  references: string[];
 }
 
 /** Block lines with what lies in fenced code left out. */
 function proseLines(block: string): string[] {
   if (fenceOpening(block.split('\n')[0] ?? '') !== null) return [];
   return block.split('\n');
-}
-
-function scanBlock(block: string, scan: Scan): void {
-  const lines = proseLines(block);
-  for (let i = 0; i < lines.length; i += 1) {
-    const line = lines[i] as string;
-    const footnote = FOOTNOTE_DEFINITION.exec(line);
-    if (footnote) {
-      const body = [footnote[2] as string];
-      while (i + 1 < lines.length && /^( {2,}|\t)\S/.test(lines[i + 1] as string)) {
-        i += 1;
-        body.push((lines[i] as string).trim());
-      }
-      if (!scan.footnoteText.has(footnote[1] as string)) scan.footnoteText.set(footnote[1] as string, body.join('\n'));
-      continue;
-    }
-    if (LINK_DEFINITION.test(line)) scan.links.push(line.trim());
-  }
 }
 
 // Inline code keeps its text: a "[^1]" between backticks is not a reference.
@@ -61,27 +46,101 @@ function outsideCodeSpans(line: string, visit: (text: string) => string): string
     .join('');
 }
 
-export function collectDefinitions(blocks: readonly string[]): ReplyDefinitions {
-  const scan: Scan = { links: [], footnoteText: new Map() };
-  for (const block of blocks) scanBlock(block, scan);
+function scanBlock(block: string): BlockDefinitions {
+  const scan: BlockDefinitions = { links: [], footnoteText: [], references: [] };
+  const lines = proseLines(block);
+  for (let i = 0; i < lines.length; i += 1) {
+    const line = lines[i] as string;
+    const footnote = FOOTNOTE_DEFINITION.exec(line);
+    if (footnote) {
+      const body = [footnote[2] as string];
+      // Continuation lines belong to the definition, yet a reference in them still counts.
+      while (i + 1 < lines.length && /^( {2,}|\t)\S/.test(lines[i + 1] as string)) {
+        i += 1;
+        body.push((lines[i] as string).trim());
+        if (!FOOTNOTE_DEFINITION.test(lines[i] as string)) collectReferences(lines[i] as string, scan.references);
+      }
+      scan.footnoteText.push([footnote[1] as string, body.join('\n')]);
+      continue;
+    }
+    if (LINK_DEFINITION.test(line)) scan.links.push(line.trim());
+    collectReferences(line, scan.references);
+  }
+  return scan;
+}
+
+function collectReferences(line: string, into: string[]): void {
+  if (!line.includes('[^')) return;
+  outsideCodeSpans(line, (text) => {
+    for (const match of text.matchAll(FOOTNOTE_REFERENCE)) into.push(match[1] as string);
+    return text;
+  });
+}
+
+function combine(scans: readonly BlockDefinitions[]): ReplyDefinitions {
+  const links: string[] = [];
+  const footnoteText = new Map<string, string>();
+  for (const scan of scans) {
+    links.push(...scan.links);
+    for (const [label, text] of scan.footnoteText) if (!footnoteText.has(label)) footnoteText.set(label, text);
+  }
   const footnotes: Footnote[] = [];
   const seen = new Set<string>();
-  for (const block of blocks) {
-    for (const line of proseLines(block)) {
-      if (FOOTNOTE_DEFINITION.test(line)) continue;
-      outsideCodeSpans(line, (text) => {
-        for (const match of text.matchAll(FOOTNOTE_REFERENCE)) {
-          const label = match[1] as string;
-          const body = scan.footnoteText.get(label);
-          if (body === undefined || seen.has(label)) continue;
-          seen.add(label);
-          footnotes.push({ label, number: footnotes.length + 1, text: body });
-        }
-        return text;
-      });
+  if (footnoteText.size > 0) {
+    for (const scan of scans) {
+      for (const label of scan.references) {
+        const body = footnoteText.get(label);
+        if (body === undefined || seen.has(label)) continue;
+        seen.add(label);
+        footnotes.push({ label, number: footnotes.length + 1, text: body });
+      }
     }
   }
-  return { links: scan.links, footnotes };
+  return { links, footnotes };
+}
+
+export function collectDefinitions(blocks: readonly string[]): ReplyDefinitions {
+  return combine(blocks.map(scanBlock));
+}
+
+function sameDefinitions(a: ReplyDefinitions, b: ReplyDefinitions): boolean {
+  return (
+    a.links.length === b.links.length &&
+    a.links.every((line, index) => line === b.links[index]) &&
+    a.footnotes.length === b.footnotes.length &&
+    a.footnotes.every((footnote, index) => {
+      const other = b.footnotes[index] as Footnote;
+      return footnote.label === other.label && footnote.number === other.number && footnote.text === other.text;
+    })
+  );
+}
+
+/** Collects the definitions of a reply frame after frame. */
+export interface DefinitionsCollector {
+  /**
+   * The same as `collectDefinitions(blocks)`, scanning only blocks it has not seen; while the
+   * definitions stay as they were, the very same object comes back.
+   */
+  collect(blocks: readonly string[]): ReplyDefinitions;
+}
+
+export function createDefinitionsCollector(): DefinitionsCollector {
+  let scans = new Map<string, BlockDefinitions>();
+  let last: ReplyDefinitions = { links: [], footnotes: [] };
+  return {
+    collect(blocks) {
+      const next = new Map<string, BlockDefinitions>();
+      const found = blocks.map((block) => {
+        const scan = next.get(block) ?? scans.get(block) ?? scanBlock(block);
+        next.set(block, scan);
+        return scan;
+      });
+      scans = next;
+      const definitions = combine(found);
+      if (!sameDefinitions(definitions, last)) last = definitions;
+      return last;
+    },
+  };
 }
 
 export const footnoteHref = (label: string): string => `${FOOTNOTE_HREF_PREFIX}${encodeURIComponent(label)}`;

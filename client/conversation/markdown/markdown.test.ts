@@ -1,6 +1,7 @@
+import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
-import { splitMarkdownBlocks } from './blocks.ts';
-import { blockSource, collectDefinitions } from './definitions.ts';
+import { createBlockSplitter, splitMarkdownBlocks } from './blocks.ts';
+import { blockSource, collectDefinitions, createDefinitionsCollector } from './definitions.ts';
 import { isLiveHref, restoreOutsideAddresses } from './links.ts';
 import { repairStreamingBlock } from './repair.ts';
 
@@ -11,12 +12,68 @@ describe('splitting Markdown into top-level blocks', () => {
     ['a fence closes only on the same character, at least as long', '~~~~\n```\n~~~\nx\n~~~~\n\nnext', ['~~~~\n```\n~~~\nx\n~~~~', 'next']],
     ['a loose list stays one block', '- a\n\n- b\n\n  more of b\n\nafter', ['- a\n\n- b\n\n  more of b', 'after']],
     ['an ordered list with ")" stays one block', '1) a\n\n2) b', ['1) a\n\n2) b']],
+    ['a list of another kind begins a block', '- a\n\n1. b\n\n10. c\n\n1) d\n\n* e\n\n  more of e', ['- a', '1. b\n\n10. c', '1) d', '* e\n\n  more of e']],
     ['a list ends at an unindented paragraph', '* a\n\nplain', ['* a', 'plain']],
     ['quotes joined by blank lines stay one block', '> a\n\n> b\n\nc', ['> a\n\n> b', 'c']],
     ['blank-only input gives no blocks', '\n  \n\n', []],
     ['an unclosed fence runs to the end', 'x\n\n```\ncode\n\nmore', ['x', '```\ncode\n\nmore']],
   ])('%s', (_name, source, blocks) => {
     expect(splitMarkdownBlocks(source)).toEqual(blocks);
+  });
+});
+
+// Texts whose blocks are decided late: a line after blank lines that may still become a list item
+// or an indented continuation, fences that open and close, quotes, blank runs at the end.
+const GROWING_TEXTS: [string, string][] = [
+  ['paragraphs, a heading and a table', 'One para\nstill one.\n\n### Heading\n\n| a | b |\n|---|--:|\n| 1 | 2 |\n\nAfter the table.'],
+  ['a loose list continued after blank lines', '- a\n\n- b\n\n\n  more of b\n\n1. one\n\n2. two\n\n10. ten\n\nplain'],
+  ['a fence with blank lines and a longer closing run', 'intro\n\n```python\nx = 1\n\n\ny = 2\n````\n\nafter\n\n~~~\n```\n~~~\n\nend'],
+  ['a fence that never closes', 'a\n\n```\ncode\n\nmore code\n\n- not a list'],
+  ['quotes joined by blank lines', '> a\n\n> b\n\n>c\n\nd'],
+  ['blank runs with spaces and a trailing blank run', 'a\n  \n\t\nb\n\n   \n'],
+  ['a list item that grows out of a digit', 'text\n\n1\n\n12) item\n\n  indented'],
+];
+
+describe('splitting a growing text from its last settled block', () => {
+  // Fed one character more at a time, and in uneven pieces, the splitter must agree with a split
+  // of the whole text at every step.
+  it.each(GROWING_TEXTS)('%s: every prefix splits as the whole text does', (_name, text) => {
+    const splitter = createBlockSplitter();
+    for (let end = 0; end <= text.length; end += 1) {
+      expect(splitter.split(text.slice(0, end)), `at ${end}: ${JSON.stringify(text.slice(0, end))}`).toEqual(splitMarkdownBlocks(text.slice(0, end)));
+    }
+  });
+
+  it('starts over when the text does not extend the previous one', () => {
+    const splitter = createBlockSplitter();
+    expect(splitter.split('one\n\ntwo\n\nthree')).toEqual(['one', 'two', 'three']);
+    expect(splitter.split('uno\n\ndos')).toEqual(['uno', 'dos']);
+    expect(splitter.split('uno\n\ndos\n\n- tres')).toEqual(['uno', 'dos', '- tres']);
+  });
+
+  it('agrees with the whole split for texts made of Markdown pieces, cut anywhere', () => {
+    const piece = fc.constantFrom('- item', '1. first', '  indented', '> quote', '```', '~~~~', '```js', '| a | b |', '|---|---|', '# title', 'word', '', '   ', '\t');
+    fc.assert(
+      fc.property(fc.array(piece, { maxLength: 24 }), fc.array(fc.integer({ min: 1, max: 9 }), { minLength: 1, maxLength: 8 }), (lines, steps) => {
+        const text = lines.join('\n');
+        const splitter = createBlockSplitter();
+        let end = 0;
+        for (let i = 0; end < text.length; i += 1) {
+          end = Math.min(text.length, end + (steps[i % steps.length] as number));
+          expect(splitter.split(text.slice(0, end))).toEqual(splitMarkdownBlocks(text.slice(0, end)));
+        }
+      }),
+      { numRuns: 300 },
+    );
+  });
+
+  it('keeps the settled blocks as the same strings and scans only what follows them', () => {
+    const splitter = createBlockSplitter();
+    const first = splitter.split('First block.\n\nSecond block.\n\nThird');
+    const second = splitter.split('First block.\n\nSecond block.\n\nThird block grows.');
+    expect(second[0]).toBe(first[0]);
+    expect(second[1]).toBe(first[1]);
+    expect(second[2]).toBe('Third block grows.');
   });
 });
 
@@ -40,6 +97,7 @@ describe('repairing the block a reply is still writing', () => {
     ['a star between spaces stays', '2 * 3 is six', '2 * 3 is six'],
     ['a list item star stays while an emphasis star goes', '* item *emph', '* item emph'],
     ['inside an unclosed fence nothing changes', '```\n| a |\n**x', '```\n| a |\n**x'],
+    ['a fence that has just closed keeps its closing line', '```js\nconst a = `b`;\n```', '```js\nconst a = `b`;\n```'],
   ])('%s', (_name, block, repaired) => {
     expect(repairStreamingBlock(block)).toBe(repaired);
   });
@@ -56,6 +114,15 @@ describe('reference links and footnotes across blocks', () => {
       ['n', 1, 'First note.'],
       ['m', 2, 'Second note.'],
     ]);
+  });
+
+  it('collected frame after frame, gives what a whole collection gives, and the same object while nothing changed', () => {
+    const collector = createDefinitionsCollector();
+    const early = collector.collect(blocks.slice(0, 2));
+    expect(early).toEqual(collectDefinitions(blocks.slice(0, 2)));
+    expect(collector.collect(blocks.slice(0, 2))).toBe(early);
+    expect(collector.collect(blocks)).toEqual(definitions);
+    expect(collector.collect([...blocks, 'More prose.'])).toBe(collector.collect(blocks));
   });
 
   it('renders a block with the definitions it uses from other blocks, and references as numbered links', () => {

@@ -1,6 +1,7 @@
 // The last block of a reply that is still being written, repaired so that what has arrived so far
 // renders as what it will become: a table before its delimiter row, no stray opening markers.
 import { endsInOpenFence } from './blocks.ts';
+import { readCodeFence } from './code-fence.ts';
 
 const DELIMITER_DEBRIS = /^[|\-: ]*$/;
 const HEADING_MARKER = /^#{1,6}$/;
@@ -86,7 +87,8 @@ function repairInline(line: string): string {
 }
 
 export function repairStreamingBlock(block: string): string {
-  if (endsInOpenFence(block)) return block;
+  // Inside an open fence nothing is markup yet; a fence that has just closed is finished code.
+  if (endsInOpenFence(block) || readCodeFence(block) !== null) return block;
   const lines = block.split('\n');
   while (lines.length > 0 && DELIMITER_DEBRIS.test(lines[lines.length - 1] as string)) lines.pop();
   if (lines.length === 0) return '';

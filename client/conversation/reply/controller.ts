@@ -18,6 +18,7 @@ import type { ReplyControllerDeps } from './deps.ts';
 import { isFaultStatus } from './failures.ts';
 import { createConversationMemory, type RunningReply } from './memory.ts';
 import { promptForReply, promptTurns, runReply, withBoardTurns, type RunContext, type RunOptions } from './reply-run.ts';
+import { createFrameBatch, isFrameBatch } from './frame-batch.ts';
 import { createStreamingTextStore } from './streaming-store.ts';
 import { supersedeTurns, type Supersession } from './supersede.ts';
 import { createTemplateFlow } from '../templates/flow.ts';
@@ -42,9 +43,12 @@ interface PendingSend {
 
 const ignore = () => undefined;
 
-export function createReplyController(deps: ReplyControllerDeps): ReplyController {
+export function createReplyController(given: ReplyControllerDeps): ReplyController {
+  // The page hands in the frame batch its board delivers through too; anything else gets one.
+  const frames = isFrameBatch(given.frames) ? given.frames : createFrameBatch(given.frames);
+  const deps: ReplyControllerDeps = { ...given, frames };
   const { board } = deps;
-  const streaming = createStreamingTextStore();
+  const streaming = createStreamingTextStore(frames.deliver);
   const memory = createConversationMemory();
   const running = new Map<string, RunningReply>();
   const cancelledTurns = new Set<string>();
@@ -68,13 +72,18 @@ export function createReplyController(deps: ReplyControllerDeps): ReplyControlle
     });
   }
 
+  const notifyListeners = () => {
+    for (const listener of [...listeners]) listener();
+  };
+
   function changed() {
     snapshot = computeSnapshot();
-    for (const listener of [...listeners]) listener();
+    frames.deliver(notifyListeners);
   }
 
   const context: RunContext = {
     deps,
+    frames,
     parser: createReplyParser(),
     streaming,
     memory,

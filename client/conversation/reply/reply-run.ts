@@ -14,6 +14,7 @@ import { chatServiceHeaders } from '../stream/endpoint.ts';
 import { failureMessage } from '../stream/stream.ts';
 import type { ChatOutcome } from '../stream/types.ts';
 import type { ReplyControllerDeps } from './deps.ts';
+import type { FrameBatch } from './frame-batch.ts';
 import type { ConversationMemory, RunningReply } from './memory.ts';
 import { createPartialRenderer } from './partial-render.ts';
 import { choosePersona } from './persona.ts';
@@ -32,6 +33,8 @@ export function contextTrimmedLog(droppedMessages: number): string {
 /** What a run shares with the controller that started it. */
 export interface RunContext {
   deps: ReplyControllerDeps;
+  /** The controller's frames; a streaming reply holds store news for them. */
+  frames: FrameBatch;
   parser: ReplyParser;
   streaming: WritableStreamingTextStore;
   memory: ConversationMemory;
@@ -142,6 +145,8 @@ export function runReply(context: RunContext, userTurn: Turn, modelId: string, o
   context.changed();
 
   let untrackTemporary: () => void = ignore;
+  // Held from the first streamed text until the controller's state says the reply has ended.
+  let releaseNews: () => void = ignore;
   entry.done = (async () => {
     try {
       await request();
@@ -149,6 +154,7 @@ export function runReply(context: RunContext, userTurn: Turn, modelId: string, o
       untrackTemporary();
       context.running.delete(id);
       context.changed();
+      releaseNews();
     }
   })();
   return entry.done;
@@ -189,7 +195,7 @@ export function runReply(context: RunContext, userTurn: Turn, modelId: string, o
     let streamingWrite: Promise<unknown> = Promise.resolve();
     let redactions: ReturnType<typeof assembleChatPrompt>['redactions'] = [];
     const renderer = createPartialRenderer({
-      frames: deps.frames,
+      frames: context.frames,
       segmenter: deps.segmenter,
       render: (visible) => {
         if (abandoned()) return;
@@ -216,6 +222,8 @@ export function runReply(context: RunContext, userTurn: Turn, modelId: string, o
       deps.board.patchItem(id, { generation: streamingGeneration });
       streamingWrite = store.updateTurnGeneration(id, streamingGeneration).catch(ignore);
       context.changed();
+      // From here to the final render, what changes on screen changes at display frames only.
+      releaseNews = context.frames.hold();
 
       const outcome = await deps.chat.collectChatReply(
         { messages: prompt.messages, modelId, requestId },

@@ -1,5 +1,6 @@
 // The text of replies while they stream, keyed by turn id. A delta changes one entry and wakes the
-// listeners of that turn only, so one thread row re-renders and the board is left alone.
+// listeners of that turn only, so one thread row re-renders and the board is left alone. The news
+// goes out through `deliver`, which a frame batch turns into one callback per frame.
 import type { StreamingRender, StreamingTextStore } from './types.ts';
 
 export interface WritableStreamingTextStore extends StreamingTextStore {
@@ -7,13 +8,14 @@ export interface WritableStreamingTextStore extends StreamingTextStore {
   delete(turnId: string): void;
 }
 
-export function createStreamingTextStore(): WritableStreamingTextStore {
+export function createStreamingTextStore(deliver: (notify: () => void) => void = (notify) => notify()): WritableStreamingTextStore {
   const renders = new Map<string, StreamingRender>();
   const listeners = new Map<string, Set<() => void>>();
 
-  const notify = (turnId: string) => {
-    for (const listener of [...(listeners.get(turnId) ?? [])]) listener();
-  };
+  const notify = (turnId: string) =>
+    deliver(() => {
+      for (const listener of [...(listeners.get(turnId) ?? [])]) listener();
+    });
 
   return {
     get: (turnId) => renders.get(turnId) ?? null,

@@ -1,17 +1,24 @@
 // A turn's text as Markdown, block by block: a finished block keeps its DOM nodes while the reply
 // grows below it, the last block of a streaming reply is repaired before it is drawn, and
-// footnotes are numbered over the whole reply and listed once after the last block.
-import { memo, useEffect, useRef, useState, type ComponentProps, type ReactNode } from 'react';
-import { defaultUrlTransform, type Components } from 'react-markdown';
+// footnotes are numbered over the whole reply and listed once after the last block. Tables, flat
+// lists and fenced code are drawn in parts (rows, items, the code's text) in the very nodes the
+// parse would make, so the block a reply is writing costs what is new in it, not its length.
+import { memo, useEffect, useMemo, useRef, useState, type ComponentProps, type ReactNode } from 'react';
+import Markdown, { defaultUrlTransform, type Components } from 'react-markdown';
 import remarkBreaks from 'remark-breaks';
 import remarkGfm from 'remark-gfm';
-import { splitMarkdownBlocks } from '../../../conversation/markdown/blocks.ts';
-import { blockSource, collectDefinitions, FOOTNOTE_HREF_PREFIX, type Footnote } from '../../../conversation/markdown/definitions.ts';
+import { FOOTNOTE_HREF_PREFIX, type Footnote } from '../../../conversation/markdown/definitions.ts';
+import { readCodeFence, type CodeFence } from '../../../conversation/markdown/code-fence.ts';
+import { readItemList, type ItemList } from '../../../conversation/markdown/item-list.ts';
+import { needsGfm } from '../../../conversation/markdown/gfm.ts';
+import { readRowTable, type RowTable } from '../../../conversation/markdown/row-table.ts';
 import { isLiveHref } from '../../../conversation/markdown/links.ts';
-import { repairStreamingBlock } from '../../../conversation/markdown/repair.ts';
+import { createReplyBlockReader, type ReplyBlockReader } from '../../../conversation/markdown/reply-blocks.ts';
 import { CheckIcon, CopyIcon } from '../icons/index.ts';
 import { createParsedMarkdown } from './parsed-markdown.tsx';
 import { writeClipboardText } from '../platform/clipboard.browser.ts';
+import { ItemListBlock } from './item-list.tsx';
+import { RowTableBlock, type InlineCell } from './row-table.tsx';
 import './markdown-surface.css';
 
 export const STILL_WRITING = 'Still writing the reply';
@@ -25,7 +32,7 @@ interface RenderContext {
   idPrefix: string;
 }
 
-type HastNode = { type: string; value?: string; children?: HastNode[] };
+type HastNode = { type: string; value?: string; children?: HastNode[]; properties?: { className?: string[] } };
 
 function textOf(node: HastNode | undefined): string {
   if (!node) return '';
@@ -40,9 +47,7 @@ function CodeBlock({ node, children }: { node?: HastNode; children?: ReactNode }
     if (timer.current !== null) window.clearTimeout(timer.current);
   }, []);
   const code = textOf(node).replace(/\n$/, '');
-  const language = /language-([\w+#.-]+)/.exec(
-    String(((node?.children?.[0] as { properties?: { className?: string[] } } | undefined)?.properties?.className ?? []).join(' ')),
-  )?.[1];
+  const language = /language-([\w+#.-]+)/.exec((node?.children?.[0]?.properties?.className ?? []).join(' '))?.[1];
   return (
     <div className="md-code" data-copied={copied ? 'true' : undefined}>
       <div className="md-code__bar">
@@ -125,6 +130,9 @@ function urlTransform(url: string, key: string): string {
 }
 
 const remarkPlugins = [remarkGfm, remarkBreaks];
+// For a block without anything the GitHub extensions read: the same nodes, a much cheaper parse.
+const plainPlugins = [remarkBreaks];
+const pluginsFor = (source: string) => (needsGfm(source) ? remarkPlugins : plainPlugins);
 
 const componentCache = new Map<string, Components>();
 
@@ -142,19 +150,74 @@ function cachedComponents(context: RenderContext): Components {
 
 const parsed = createParsedMarkdown();
 
-/** `keep`: the block is finished, and its parse is kept for the next time it is drawn. */
-const MarkdownBlock = memo(function MarkdownBlock({ source, mine, idPrefix, keep = true }: { source: string; keep?: boolean } & RenderContext) {
-  const options = { remarkPlugins, components: cachedComponents({ mine, idPrefix }), urlTransform, children: source };
+/**
+ * A block parsed whole: the surface's drawing of anything it does not draw in parts. `keep`: the
+ * block is finished, and its parse is kept for the next time it is drawn.
+ */
+export const MarkdownBlock = memo(function MarkdownBlock({ source, mine, idPrefix, keep = true }: { source: string; keep?: boolean } & RenderContext) {
+  const options = { remarkPlugins: pluginsFor(source), components: cachedComponents({ mine, idPrefix }), urlTransform, children: source };
   return parsed.render(`${mine ? 1 : 0}:${idPrefix}:${source}`, options, keep);
 });
 
-function Footnotes({ footnotes, mine, idPrefix }: { footnotes: readonly Footnote[] } & RenderContext) {
+// A table cell's text is inline Markdown: read as a paragraph of its own and drawn without it.
+const unwrapParagraph: Components['p'] = ({ children }) => <>{children}</>;
+
+function useInlineCell(context: RenderContext): InlineCell {
+  const { mine, idPrefix } = context;
+  return useMemo(() => {
+    const components = { ...cachedComponents({ mine, idPrefix }), p: unwrapParagraph };
+    return memo(function InlineMarkdown({ text }: { text: string }) {
+      return (
+        <Markdown remarkPlugins={pluginsFor(text)} components={components} urlTransform={urlTransform}>
+          {text}
+        </Markdown>
+      );
+    });
+  }, [mine, idPrefix]);
+}
+
+function RowTable({ table, mine, idPrefix }: { table: RowTable } & RenderContext) {
+  return <RowTableBlock table={table} Inline={useInlineCell({ mine, idPrefix })} />;
+}
+
+function FlatList({ list, mine, idPrefix }: { list: ItemList } & RenderContext) {
+  return <ItemListBlock list={list} Inline={useInlineCell({ mine, idPrefix })} />;
+}
+
+/** Fenced code drawn straight from its text, in the nodes the parse would give the code block. */
+function FencedCode({ fence }: { fence: CodeFence }) {
+  const className = fence.language ? [`language-${fence.language}`] : undefined;
+  // The code block reads its text and language from the element the parse would hand it.
+  const code: HastNode = { type: 'element', properties: className ? { className } : {}, children: [{ type: 'text', value: fence.code }] };
+  const node: HastNode = { type: 'element', children: [code] };
+  return (
+    <CodeBlock node={node}>
+      <code className={className?.[0]}>{fence.code}</code>
+    </CodeBlock>
+  );
+}
+
+/**
+ * One block of the surface: a table drawn row by row, fenced code from its text and a flat list
+ * item by item where they can be (a reply writes them at every frame), anything else parsed whole.
+ */
+const Block = memo(function Block({ source, mine, idPrefix, keep }: { source: string; keep: boolean } & RenderContext) {
+  const table = readRowTable(source);
+  if (table) return <RowTable table={table} mine={mine} idPrefix={idPrefix} />;
+  const fence = readCodeFence(source);
+  if (fence) return <FencedCode fence={fence} />;
+  const list = readItemList(source);
+  if (list) return <FlatList list={list} mine={mine} idPrefix={idPrefix} />;
+  return <MarkdownBlock source={source} mine={mine} idPrefix={idPrefix} keep={keep} />;
+});
+
+function Footnotes({ footnotes, mine, idPrefix, keep }: { footnotes: readonly Footnote[]; keep: boolean } & RenderContext) {
   return (
     <section className="md-footnotes" aria-label="Footnotes">
       <ol>
         {footnotes.map((footnote) => (
           <li key={footnote.label} id={`${idPrefix}-fn-${footnote.label}`}>
-            <MarkdownBlock source={footnote.text} mine={mine} idPrefix={idPrefix} />
+            <MarkdownBlock source={footnote.text} mine={mine} idPrefix={idPrefix} keep={keep} />
             <a
               className="md-footnote-back"
               href={`#${idPrefix}-fnref-${footnote.label}`}
@@ -179,17 +242,17 @@ export interface MarkdownSurfaceProps {
 }
 
 export function MarkdownSurface({ source, streaming = false, mine = false, idPrefix }: MarkdownSurfaceProps) {
-  const blocks = splitMarkdownBlocks(source);
-  if (streaming && blocks.length > 0) blocks[blocks.length - 1] = repairStreamingBlock(blocks[blocks.length - 1] as string);
-  const definitions = collectDefinitions(blocks);
+  // Each surface reads its own text: a streaming reply is read again at every frame from where
+  // the previous read left off.
+  const reader = useRef<ReplyBlockReader | null>(null);
+  reader.current ??= createReplyBlockReader();
+  const { sources, footnotes } = reader.current.read(source, streaming);
   return (
     <div className="markdown-surface" data-streaming={streaming ? 'true' : undefined}>
-      {blocks.map((block, index) =>
-        block === '' ? null : (
-          <MarkdownBlock key={index} source={blockSource(block, definitions)} mine={mine} idPrefix={idPrefix} keep={!streaming || index < blocks.length - 1} />
-        ),
+      {sources.map((block, index) =>
+        block === '' ? null : <Block key={index} source={block} mine={mine} idPrefix={idPrefix} keep={!streaming || index < sources.length - 1} />,
       )}
-      {definitions.footnotes.length > 0 ? <Footnotes footnotes={definitions.footnotes} mine={mine} idPrefix={idPrefix} /> : null}
+      {footnotes.length > 0 ? <Footnotes footnotes={footnotes} mine={mine} idPrefix={idPrefix} keep={!streaming} /> : null}
       {streaming ? <span className="visually-hidden" role="status">{STILL_WRITING}</span> : null}
     </div>
   );

@@ -1,6 +1,12 @@
 // The platform's reduced-motion wish, and display-frame scheduling for the surface's springs.
+// Asked at every scroll event and every growth of a streaming reply: one query list, kept, whose
+// `matches` follows the setting, costs a property read where a new query costs a style lookup.
+let reducedMotion: MediaQueryList | null = null;
+
 export function prefersReducedMotion(): boolean {
-  return typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches;
+  if (typeof matchMedia !== 'function') return false;
+  reducedMotion ??= matchMedia('(prefers-reduced-motion: reduce)');
+  return reducedMotion.matches;
 }
 
 export const pageTimers = {

@@ -27,6 +27,7 @@ import { canOpenSearch, findResults, findStatusText, SEARCH_RECOVERY_MS, stepRes
 import { initialFollow, type FollowState } from '../model/follow.ts';
 import { createInquiryProgressStore } from '../model/inquiry-progress.ts';
 import { laneGeometry } from '../model/placement.ts';
+import { initialFinishWatch, watchReplies, type FinishWatch } from '../model/reply-finished.ts';
 import { savedNote } from '../model/saved-note.ts';
 import { itemVisible, restingScene, sceneOwner, type SceneOwnerName } from '../model/scene-owner.ts';
 import { blockersOfScene } from '../model/overlay-blockers.ts';
@@ -293,22 +294,14 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
     requestAnimationFrame(() => setAnnouncement(text));
   }, []);
 
-  // A reply that finishes here is announced once.
-  const announcedTurns = useRef(new Set<string>());
-  const runningTurns = useRef(new Set<string>());
-  useEffect(() => {
-    for (const object of objects) {
-      if (object.authorRole !== 'assistant' || object.conversationProjection.kind === 'tool') continue;
-      const id = object.conversationProjection.parentTurnId;
-      const status = object.generation?.status;
-      if (status === 'pending' || status === 'streaming') runningTurns.current.add(id);
-      else if (status === 'complete' && runningTurns.current.has(id) && !announcedTurns.current.has(id)) {
-        runningTurns.current.delete(id);
-        announcedTurns.current.add(id);
-        announce('Reply finished');
-      }
-    }
-  }, [objects, announce]);
+  // A reply that finishes here is announced once, by the render that shows it finished.
+  const [finishWatch, setFinishWatch] = useState<FinishWatch>(initialFinishWatch);
+  const watched = watchReplies(finishWatch, objects);
+  if (watched !== finishWatch) {
+    setFinishWatch(watched);
+    // The newest announcement is the one shown.
+    if (watched.announced !== finishWatch.announced) setAnnouncement('');
+  }
 
   // --- recovery notice ------------------------------------------------------------------------
   const [notice, setNotice] = useState<RecoveryNotice | null>(null);
@@ -551,10 +544,16 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
   const heights = useMemo(createHeightMemory, []);
   const [follow, setFollow] = useState<FollowState>(() => memory.recall(conversationId).follow);
   useEffect(() => setFollow(memory.recall(conversationId).follow), [memory, conversationId]);
+  // Written only when it changes: a property set on the surface's root restyles all of the thread,
+  // and a following thread scrolls at every frame of a streaming reply.
+  const titleStyle = useRef('');
   const onScrollOffset = useCallback((offset: number) => {
     const root = surfaceRoot.current;
     if (!root) return;
     const shrink = titleShrink(offset, prefersReducedMotion());
+    const written = `${shrink.scale} ${shrink.opacity} ${shrink.scrim}`;
+    if (written === titleStyle.current) return;
+    titleStyle.current = written;
     root.style.setProperty('--title-scale', String(shrink.scale));
     root.style.setProperty('--title-opacity', String(shrink.opacity));
     root.style.setProperty('--title-scrim', String(shrink.scrim));
@@ -760,7 +759,10 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
           place={{ left: dockLeft, width: dockWidth, bottom: dockHeight + 26 }}
           suspended={scene.owner !== 'rest'}
         />
-        <span className="visually-hidden" role="status" aria-live="polite">{announcement}</span>
+        <span className="visually-hidden" role="status" aria-live="polite">
+          {/* A new node for each completion, so the same words are announced again. */}
+          {announcement !== '' ? announcement : finishWatch.announced > 0 ? <span key={finishWatch.announced}>Reply finished</span> : null}
+        </span>
       </section>
     </SurfaceActionsProvider>
   );

@@ -201,12 +201,11 @@ export const Thread = forwardRef<ThreadHandle, ThreadProps>(function Thread(prop
 
   // The top of a short thread is frozen from the moment a reply of this conversation starts: at
   // its first card drawn, or, in a thread with none yet, when the message lands. With cards above
-  // the drawn window the stack starts at the upper spacer.
+  // the drawn window the stack starts at the upper spacer. It is let go while rendering, not in an
+  // effect, so the reply's final render is one commit.
+  if (!props.replyRunningHere && frozenTop !== null) setFrozenTop(null);
   useLayoutEffect(() => {
-    if (!props.replyRunningHere) {
-      setFrozenTop(null);
-      return;
-    }
+    if (!props.replyRunningHere) return;
     const lane = laneRef.current;
     const first = win.before > 0 ? (lane?.firstElementChild as HTMLElement | null | undefined) : lane?.querySelector<HTMLElement>(':scope > [data-thread-item]:not([hidden])');
     setFrozenTop((current) => current ?? (first ? first.offsetTop : null));
