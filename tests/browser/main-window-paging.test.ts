@@ -42,10 +42,11 @@ describe('the paged switch', () => {
     const watch = await page.evaluate(() => (window as unknown as { __switchWatch: SwitchWatch }).__switchWatch);
     expect(watch.error).toBe(null);
     const seen = watch.seen!;
-    const after = await page.locator(liveFrame).evaluate((frame) => ({
-      top: frame.getBoundingClientRect().top,
-      name: frame.querySelector('.title-row__name')?.textContent ?? null,
-    }));
+    // The switch ends on its own clock; on a loaded machine the new page may still be finishing its move.
+    const after = await page.locator(liveFrame).evaluate(async (frame) => {
+      await Promise.allSettled(frame.closest('.main-window__frame-fade')!.getAnimations().map((a) => a.finished));
+      return { top: frame.getBoundingClientRect().top, name: frame.querySelector('.title-row__name')?.textContent ?? null };
+    });
     expect(after.name).not.toBe(before);
     expect([seen.ghostName, seen.liveName]).toEqual([before, after.name]);
 
@@ -83,15 +84,23 @@ describe('the paged switch', () => {
   it('is drawn a third of the way through for review, light and dark', async () => {
     for (const scheme of ['light', 'dark'] as const) {
       const page = await open(scheme);
-      await page.getByRole('button', { name: 'New conversation' }).first().click();
-      await page.locator('[data-paged-switch-ghost]').waitFor();
-      // Held still at one moment of the move, so the picture shows that moment and not a later one.
+      // Held still at one moment of the move in the task that starts it, so the picture shows that
+      // moment and not a later one (the switch still ends on its own clock, which a picture on a
+      // loaded machine may miss).
       await page.evaluate(() => {
-        for (const animation of document.getAnimations()) {
-          animation.pause();
-          animation.currentTime = 120;
-        }
+        const observer = new MutationObserver(() => {
+          if (!document.querySelector('[data-paged-switch-ghost]')) return;
+          observer.disconnect();
+          for (const animation of document.getAnimations()) {
+            animation.pause();
+            animation.currentTime = 120;
+          }
+          (window as unknown as { __held: boolean }).__held = true;
+        });
+        observer.observe(document.body, { subtree: true, childList: true });
       });
+      await page.getByRole('button', { name: 'New conversation' }).first().click();
+      await page.waitForFunction(() => (window as unknown as { __held?: boolean }).__held === true);
       await page.screenshot({ path: join(screens, `paged-switch-mid-${scheme}.png`) });
       expect(page.errors).toEqual([]);
       await page.close();

@@ -100,6 +100,11 @@ test('in the column layout a new conversation pages in as the old one pages out'
   expect(seen.points.at(-1)!.ghost.top).toBeGreaterThanOrEqual(height);
   expect(paging.owners.every((owner) => owner === 'workspace-transition')).toBe(true);
   await host.session.waitFor(`return document.querySelector('.main-window__frame-fade .conversation-surface')?.dataset.conversationSceneOwner === 'rest'`, 5_000);
-  const live = await host.session.execute<number>(`return document.querySelector('.main-window__frame-fade:not([data-paged-switch-ghost]) .conversation-frame').getBoundingClientRect().top;`);
+  // The switch ends on its own clock; on a loaded machine the new page may still be finishing its move.
+  const live = await host.session.executeAsync<number>(
+    `const fade = document.querySelector('.main-window__frame-fade:not([data-paged-switch-ghost])');
+     await Promise.allSettled(fade.getAnimations().map((a) => a.finished));
+     return fade.querySelector('.conversation-frame').getBoundingClientRect().top;`,
+  );
   expect(live).toBe(10);
 });
