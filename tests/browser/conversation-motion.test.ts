@@ -2,11 +2,13 @@
 // composer's text, the real card takes no room until the copy lands exactly on it, the reply is
 // requested before the landing and streams after it, a message sent during the flight waits for
 // it, another conversation shown mid-flight ends the flight and loses nothing, and reduced motion
-// has no flight at all. Frames are sampled in the page, one per display frame.
+// has no flight at all. The flight is read through its own Web Animations, seeked from inside the
+// page in the tasks that launch and land it, so a loaded machine drawing few frames changes nothing.
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { copyAt, watchSendFlight, type FlightWatch } from '../support/motion-watch.ts';
 import { repoRoot } from '../support/paths.ts';
 import { delta, done, pageErrors, startConversationPages, type ConversationPages } from './conversation-page.ts';
 
@@ -37,23 +39,6 @@ const longThread = Array.from({ length: 16 }, (_, i) =>
   turn(`t${i}`, i + 1, i % 2 === 0 ? 'patient' : 'assistant', `${i % 2 === 0 ? 'Question' : 'Answer'} ${i}: ${'a calm sentence about sleep. '.repeat(i % 2 === 0 ? 1 : 6)}`),
 );
 
-interface Box {
-  top: number;
-  left: number;
-  width: number;
-  height: number;
-}
-interface Sample {
-  t: number;
-  owner: string;
-  phase: string;
-  copy: Box | null;
-  /** The real card of the message under test: null while it takes no room. */
-  card: Box | null;
-  /** Assistant cards that take room in the lane. */
-  replies: number;
-}
-
 let pages: ConversationPages;
 beforeAll(async () => {
   mkdirSync(screens, { recursive: true });
@@ -70,41 +55,7 @@ async function openSuite(items: unknown[]): Promise<Page> {
   return page;
 }
 
-/** Samples every display frame: the scene owner, the flying copy and the real card whose text is `text`. */
-async function sampleFrames(page: Page, text: string): Promise<void> {
-  await page.evaluate((message) => {
-    const w = window as unknown as { samples: Sample[]; requestedAt: number[] };
-    w.samples = [];
-    w.requestedAt = [];
-    const fetched = window.fetch.bind(window);
-    window.fetch = (input, init) => {
-      if (String(input).includes('/api/chat')) w.requestedAt.push(performance.now());
-      return fetched(input, init);
-    };
-    const box = (element: Element | null | undefined) => {
-      if (!element) return null;
-      const { top, left, width, height } = element.getBoundingClientRect();
-      return { top, left, width, height };
-    };
-    const tick = () => {
-      const surface = document.querySelector<HTMLElement>('.conversation-surface');
-      const row = [...document.querySelectorAll<HTMLElement>('.thread__lane > [data-thread-item][data-side="you"]')].find((candidate) => candidate.textContent?.includes(message));
-      const replies = [...document.querySelectorAll<HTMLElement>('.thread__lane > [data-thread-item][data-side="assistant"]')].filter((candidate) => !candidate.hidden);
-      w.samples.push({
-        t: performance.now(),
-        owner: surface?.dataset.conversationSceneOwner ?? '',
-        phase: surface?.dataset.conversationScenePhase ?? '',
-        copy: box(document.querySelector('.send-flight__card .turn-card')),
-        card: row && !row.hidden ? box(row.querySelector('.turn-card')) : null,
-        replies: replies.length,
-      });
-      if (w.samples.length < 600) requestAnimationFrame(tick);
-    };
-    requestAnimationFrame(tick);
-  }, text);
-}
-
-const samples = (page: Page) => page.evaluate(() => (window as unknown as { samples: Sample[] }).samples);
+const flightWatch = (page: Page) => page.evaluate(() => (window as unknown as { __flightWatch: FlightWatch }).__flightWatch);
 const atRest = (page: Page) => page.locator('.conversation-surface[data-conversation-scene-owner="rest"]').waitFor();
 
 describe('the send flight', () => {
@@ -118,7 +69,7 @@ describe('the send flight', () => {
     await composer(page).click();
     await page.keyboard.type(message);
     const field = (await composer(page).boundingBox())!;
-    await sampleFrames(page, message);
+    await page.evaluate(watchSendFlight, message);
     const request = pages.nextReply();
     await page.keyboard.press('Enter');
     await page.waitForTimeout(170);
@@ -130,30 +81,35 @@ describe('the send flight', () => {
     reply.end(delta('Let us look at it.') + done);
     await expect.poll(() => page.getByRole('article', { name: 'Halvera One message' }).last().textContent()).toContain('Let us look at it.');
 
-    const frames = await samples(page);
-    const moving = frames.filter((frame) => frame.owner === 'send-transfer' && frame.phase === 'transferring');
-    const settling = frames.filter((frame) => frame.phase === 'settling');
-    expect(moving.length).toBeGreaterThan(5);
+    const watch = await flightWatch(page);
+    expect(watch.error).toBe(null);
+    const { launch, landing } = watch;
+    expect(launch).not.toBe(null);
+    expect(landing).not.toBe(null);
     // The real card, and the reply to it, take no room while the copy is in the air.
     const answered = (items as readonly { authorRole: string }[]).filter((item) => item.authorRole === 'assistant').length;
-    expect(moving.every((frame) => frame.card === null && frame.replies === answered)).toBe(true);
-    expect(frames.at(-1)?.replies).toBe(answered + 1);
-    // The copy leaves from the composer's text and rises into the thread.
-    const first = moving.find((frame) => frame.copy !== null)!.copy!;
-    expect(Math.abs(first.top - field.y)).toBeLessThan(24);
-    expect(first.top - moving.at(-1)!.copy!.top).toBeGreaterThan(60);
-    // Where the copy lands, the real card stands in the next frame, and the copy is gone.
-    expect(settling.length).toBeGreaterThan(0);
-    const landed = moving.at(-1)!.copy!;
-    expect(Math.abs(landed.top - settling[0]!.card!.top)).toBeLessThan(2);
-    expect(Math.abs(landed.left - settling[0]!.card!.left)).toBeLessThan(2);
-    expect(settling.every((frame) => frame.copy === null)).toBe(true);
-    // The flight took 300..450 ms and the reply was requested before the message landed.
-    const landedAt = settling[0]!.t;
-    expect(landedAt - moving[0]!.t).toBeGreaterThan(250);
-    expect(landedAt - moving[0]!.t).toBeLessThan(520);
-    const requestedAt = await page.evaluate(() => (window as unknown as { requestedAt: number[] }).requestedAt[0]!);
-    expect(requestedAt).toBeLessThan(landedAt);
+    expect(watch.states[launch!.at]).toMatchObject({ owner: 'send-transfer', phase: 'transferring', card: null, replies: answered });
+    const inAir = watch.states.slice(launch!.at, landing!.at);
+    expect(inAir.every((state) => state.copy && state.card === null && state.replies === answered)).toBe(true);
+    expect(watch.states.at(-1)?.replies).toBe(answered + 1);
+    // The copy is drawn on the composer's text at once, leaves from there and rises into the
+    // thread, for 300..450 ms; the thread makes room on the same curve.
+    const path = launch!.path;
+    expect(Math.abs(watch.placed!.top - field.y)).toBeLessThan(24);
+    expect(Math.abs(path[0]!.top - field.y)).toBeLessThan(24);
+    expect(path[0]!.top - path.at(-1)!.top).toBeGreaterThan(60);
+    expect(launch!.copy.duration).toBeGreaterThanOrEqual(300);
+    expect(launch!.copy.duration).toBeLessThanOrEqual(450);
+    for (const lane of launch!.lane) expect(lane).toEqual(launch!.copy);
+    // The copy goes in the task in which the real card is back: the card is drawn where the copy
+    // stood, and rests where the copy's flight ends. The reply was requested before that.
+    expect(watch.states[landing!.at]!.phase).toBe('settling');
+    const stood = copyAt(path, landing!.copyTime);
+    expect(Math.abs(stood.top - landing!.card!.top)).toBeLessThan(2);
+    expect(Math.abs(path.at(-1)!.top - landing!.rest!.top)).toBeLessThan(2);
+    expect(Math.abs(path.at(-1)!.left - landing!.rest!.left)).toBeLessThan(2);
+    expect(watch.states.slice(landing!.at).every((state) => !state.copy)).toBe(true);
+    expect(landing!.requested).toBeGreaterThan(0);
     expect(await page.locator('.send-flight__card').count()).toBe(0);
     expect(await composer(page).evaluate((element) => element === document.activeElement)).toBe(true);
     expect(pageErrors(page)).toEqual([]);
@@ -210,11 +166,11 @@ describe('the send flight', () => {
     const page = await openSuite(shortThread);
     await composer(page).click();
     await page.keyboard.type('Stopped in the air');
-    await sampleFrames(page, 'Stopped in the air');
+    await page.evaluate(watchSendFlight, 'Stopped in the air');
     const request = pages.nextReply();
     await page.keyboard.press('Enter');
     // The reply is already asked for while the message is still in the air.
-    await page.waitForFunction(() => (window as unknown as { requestedAt: number[] }).requestedAt.length > 0 && document.querySelector('.send-flight__card'));
+    await page.waitForFunction(() => (window as unknown as { __flightRequests: number }).__flightRequests > 0 && document.querySelector('.send-flight__card'));
     await page.keyboard.press('Escape');
     expect(await page.locator('.send-flight__card').count()).toBe(0);
     const mine = page.getByRole('article', { name: 'Your message' }).last();
@@ -231,14 +187,14 @@ describe('the send flight', () => {
     const message = 'No flight for this one';
     await composer(page).click();
     await page.keyboard.type(message);
-    await sampleFrames(page, message);
+    await page.evaluate(watchSendFlight, message);
     const request = pages.nextReply();
     await page.keyboard.press('Enter');
     const reply = await request;
     reply.end(delta('Fine.') + done);
     await expect.poll(() => page.getByRole('article', { name: 'Halvera One message' }).last().textContent()).toContain('Fine.');
-    const frames = await samples(page);
-    expect(frames.some((frame) => frame.owner === 'send-transfer' || frame.copy !== null)).toBe(false);
-    expect(frames.at(-1)?.card).not.toBe(null);
+    const { states } = await flightWatch(page);
+    expect(states.some((state) => state.owner === 'send-transfer' || state.copy)).toBe(false);
+    expect(states.at(-1)?.card).not.toBe(null);
   });
 });

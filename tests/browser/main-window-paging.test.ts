@@ -1,25 +1,20 @@
 // The paged switch between conversations in real Chromium against the built client, in the column
 // layout where a new conversation arrives by paging: during the move both the conversation left
 // behind and the new one are on screen, sliding together, and at the end only the new one is.
-// Frames are sampled in the page, one per display frame; a screenshot is kept for review.
+// The move is read through its own Web Animations, seeked from inside the page at the moment it
+// starts, so a loaded machine drawing few frames changes nothing; a screenshot is kept for review.
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { startEmbeddedServer } from '../support/embedded-server.ts';
+import { watchPagedSwitch, type SwitchWatch } from '../support/motion-watch.ts';
 import { repoRoot } from '../support/paths.ts';
 import { browserPerFile } from './store.test-support.ts';
 
 const pages = browserPerFile(startEmbeddedServer);
 const screens = join(repoRoot, 'build', 'screens', 'motion');
 beforeAll(() => void mkdirSync(screens, { recursive: true }));
-
-interface Frame {
-  t: number;
-  ghost: { top: number; bottom: number; name: string | null } | null;
-  live: { top: number; bottom: number; name: string | null };
-  owner: string;
-}
 
 async function open(scheme: 'light' | 'dark'): Promise<Page & { errors: string[] }> {
   const page = (await pages.context.newPage()) as Page & { errors: string[] };
@@ -32,63 +27,56 @@ async function open(scheme: 'light' | 'dark'): Promise<Page & { errors: string[]
   return page;
 }
 
-async function sample(page: Page): Promise<void> {
-  await page.evaluate(() => {
-    const w = window as unknown as { frames_: Frame[] };
-    w.frames_ = [];
-    const read = (frame: Element | null) => {
-      const box = frame!.getBoundingClientRect();
-      return { top: box.top, bottom: box.bottom, name: frame!.querySelector('.title-row__name')?.textContent ?? null };
-    };
-    const tick = () => {
-      const ghost = document.querySelector('[data-paged-switch-ghost] .conversation-frame');
-      const live = document.querySelector('.main-window__frame-fade:not([data-paged-switch-ghost]) .conversation-frame');
-      w.frames_.push({
-        t: performance.now(),
-        ghost: ghost ? read(ghost) : null,
-        live: read(live),
-        owner: live?.querySelector<HTMLElement>('[data-conversation-scene-owner]')?.dataset.conversationSceneOwner ?? '',
-      });
-      if (w.frames_.length < 240) requestAnimationFrame(tick);
-    };
-    requestAnimationFrame(tick);
-  });
-}
+const liveFrame = '.main-window__frame-fade:not([data-paged-switch-ghost]) .conversation-frame';
 
 describe('the paged switch', () => {
   it.each(['light', 'dark'] as const)('moves the old conversation out as the new one comes in (%s)', async (scheme) => {
     const page = await open(scheme);
     const before = await page.locator('.title-row__name').textContent();
-    await sample(page);
+    await page.evaluate(watchPagedSwitch);
     await page.getByRole('button', { name: 'New conversation' }).first().click();
     // The creation settles first; the switch runs after it.
-    await page.locator('[data-paged-switch-ghost]').waitFor();
+    await page.waitForFunction(() => (window as unknown as { __switchWatch: SwitchWatch }).__switchWatch.seen !== null);
     await page.locator('[data-paged-switch-ghost]').waitFor({ state: 'detached' });
-    await page.waitForTimeout(300);
-    const frames = await page.evaluate(() => (window as unknown as { frames_: Frame[] }).frames_);
-    const moving = frames.filter((frame) => frame.ghost !== null);
-    const after = frames.at(-1)!;
-    expect(after.live.name).not.toBe(before);
+    await page.locator('.conversation-surface[data-conversation-scene-owner="rest"]').waitFor();
+    const watch = await page.evaluate(() => (window as unknown as { __switchWatch: SwitchWatch }).__switchWatch);
+    expect(watch.error).toBe(null);
+    const seen = watch.seen!;
+    // The switch ends on its own clock; on a loaded machine the new page may still be finishing its move.
+    const after = await page.locator(liveFrame).evaluate(async (frame) => {
+      await Promise.allSettled(frame.closest('.main-window__frame-fade')!.getAnimations().map((a) => a.finished));
+      return { top: frame.getBoundingClientRect().top, name: frame.querySelector('.title-row__name')?.textContent ?? null };
+    });
+    expect(after.name).not.toBe(before);
+    expect([seen.ghostName, seen.liveName]).toEqual([before, after.name]);
 
-    // Both conversations are on screen together, the old one in the copy, the new one live.
+    // One move each, both on one curve: 0.38 + 0.1 s for one place.
+    expect(seen.ghost).toHaveLength(1);
+    expect(seen.live).toEqual(seen.ghost);
+    expect(seen.ghost[0]!.duration).toBe(480);
+    // Seeked through the move: the new conversation is above the old one in the stack, so both
+    // slide down, a page apart, each where its eased progress puts it.
+    const pageStride = 920;
+    for (const point of seen.points) {
+      expect(Math.round(point.ghost.top - point.live.top)).toBe(pageStride);
+      expect(Math.abs(point.live.top - (after.top - pageStride * (1 - point.progress)))).toBeLessThan(1);
+    }
+    const tops = seen.points.map((point) => point.live.top);
+    expect(tops).toEqual([...tops].sort((a, b) => a - b));
+    // Only the old one at the start, both on screen together in the middle, only the new one at the end.
     const height = 800;
-    const together = moving.filter((frame) => frame.ghost!.bottom > 0 && frame.ghost!.top < height && frame.live.bottom > 0 && frame.live.top < height);
-    expect(together.length).toBeGreaterThan(3);
-    expect(together.every((frame) => frame.ghost!.name === before && frame.live.name === after.live.name)).toBe(true);
-    // The new conversation is above the old one in the stack: both slide down, in step, a page apart.
-    const steps = moving.slice(1).map((frame, i) => [frame.ghost!.top - moving[i]!.ghost!.top, frame.live.top - moving[i]!.live.top]);
-    expect(steps.every(([ghost, live]) => ghost! >= -0.5 && live! >= -0.5)).toBe(true);
-    for (const frame of moving) expect(Math.round(frame.ghost!.top - frame.live.top)).toBe(920);
-    // 0.38 + 0.1 s for one place, with the scene owned by the switch meanwhile.
-    const duration = moving.at(-1)!.t - moving[0]!.t;
-    expect(duration).toBeGreaterThan(380);
-    expect(duration).toBeLessThan(640);
-    expect(moving.slice(1).every((frame) => frame.owner === 'workspace-transition')).toBe(true);
+    const onScreen = (frame: { top: number; bottom: number }) => frame.bottom > 0 && frame.top < height;
+    const shown = seen.points.map((point) => [onScreen(point.ghost), onScreen(point.live)]);
+    expect(shown.at(0)).toEqual([true, false]);
+    expect(shown.filter(([ghost, live]) => ghost && live).length).toBeGreaterThan(1);
+    expect(shown.at(-1)).toEqual([false, true]);
+    // The scene is owned by the switch for as long as the old conversation is on its way out.
+    expect(watch.owners.length).toBeGreaterThan(0);
+    expect(watch.owners.every((owner) => owner === 'workspace-transition')).toBe(true);
 
     // At the end only the new conversation is there, in its place, and it is at rest.
-    expect(after.ghost).toBe(null);
-    expect(after.live.top).toBe(10);
-    expect(after.owner).toBe('rest');
+    expect(after.top).toBe(10);
+    expect(await page.locator('[data-paged-switch-ghost]').count()).toBe(0);
     expect(await page.locator('.conversation-surface').count()).toBe(1);
     expect(page.errors).toEqual([]);
   });
@@ -96,15 +84,23 @@ describe('the paged switch', () => {
   it('is drawn a third of the way through for review, light and dark', async () => {
     for (const scheme of ['light', 'dark'] as const) {
       const page = await open(scheme);
-      await page.getByRole('button', { name: 'New conversation' }).first().click();
-      await page.locator('[data-paged-switch-ghost]').waitFor();
-      // Held still at one moment of the move, so the picture shows that moment and not a later one.
+      // Held still at one moment of the move in the task that starts it, so the picture shows that
+      // moment and not a later one (the switch still ends on its own clock, which a picture on a
+      // loaded machine may miss).
       await page.evaluate(() => {
-        for (const animation of document.getAnimations()) {
-          animation.pause();
-          animation.currentTime = 120;
-        }
+        const observer = new MutationObserver(() => {
+          if (!document.querySelector('[data-paged-switch-ghost]')) return;
+          observer.disconnect();
+          for (const animation of document.getAnimations()) {
+            animation.pause();
+            animation.currentTime = 120;
+          }
+          (window as unknown as { __held: boolean }).__held = true;
+        });
+        observer.observe(document.body, { subtree: true, childList: true });
       });
+      await page.getByRole('button', { name: 'New conversation' }).first().click();
+      await page.waitForFunction(() => (window as unknown as { __held?: boolean }).__held === true);
       await page.screenshot({ path: join(screens, `paged-switch-mid-${scheme}.png`) });
       expect(page.errors).toEqual([]);
       await page.close();

@@ -1,11 +1,13 @@
 // The motion of the conversation in the real window, with real keys and clicks through X and the
 // real chat service: a sent message flies from the composer and lands on its card while the reply
-// streams, and in the column layout a new conversation pages in as the old one pages out. Frames
-// are sampled in the page, one per display frame; pictures of the window are kept for review.
+// streams, and in the column layout a new conversation pages in as the old one pages out. Both
+// are read through their own Web Animations, seeked from inside the page in the tasks that start
+// and end them, so a loaded machine drawing few frames changes nothing; pictures are kept for review.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, expect, test } from 'vitest';
+import { copyAt, watchPagedSwitch, watchSendFlight, type FlightWatch, type SwitchWatch } from '../support/motion-watch.ts';
 import { repoRoot } from '../support/paths.ts';
 import { startConversationPeer, type ConversationPeer } from './conversation-peer.ts';
 import { clickElement, hostWindowId, pressKeys, xdotool } from './desktop.ts';
@@ -36,62 +38,39 @@ afterAll(async () => {
 
 const shoot = (name: string) => execFileSync('import', ['-window', windowId, join(screens, `${name}.png`)]);
 
-interface Sample {
-  phase: string;
-  owner: string;
-  copy: { top: number; left: number } | null;
-  card: { top: number; left: number } | null;
-}
-
-/** Starts sampling every display frame: the scene, the flying copy and the card whose text is `text`. */
-const startSampling = (text: string) =>
-  host.session.execute(
-    `const text = arguments[0];
-     window.__samples = [];
-     const box = (element) => { if (!element) return null; const r = element.getBoundingClientRect(); return { top: r.top, left: r.left }; };
-     const tick = () => {
-       const surface = document.querySelector('.main-window__frame-fade .conversation-surface');
-       const row = [...document.querySelectorAll('.thread__lane > [data-thread-item][data-side="you"]')].find((r) => r.textContent.includes(text));
-       window.__samples.push({
-         phase: surface?.dataset.conversationScenePhase ?? '',
-         owner: surface?.dataset.conversationSceneOwner ?? '',
-         copy: box(document.querySelector('.send-flight__card .turn-card')),
-         card: row && !row.hidden ? box(row.querySelector('.turn-card')) : null,
-       });
-       if (window.__samples.length < 400) requestAnimationFrame(tick);
-     };
-     requestAnimationFrame(tick);`,
-    text,
-  );
+/** Runs one of the page-side watchers in the window with `args`. */
+const watch = (watcher: (...args: never[]) => void, ...args: unknown[]) => host.session.execute(`(${watcher.toString()}).apply(null, arguments);`, ...args);
 
 test('a sent message flies from the composer to its card while the reply streams', async () => {
   const message = 'How long should the evening routine be?';
   await clickElement(host.session, windowId, COMPOSER);
   await host.session.waitFor(`return document.activeElement?.matches(${JSON.stringify(COMPOSER)})`, 5_000);
   xdotool('type', '--delay', '4', message);
-  await startSampling(message);
+  await watch(watchSendFlight, message);
   pressKeys(windowId, 'Return');
-  await host.session.waitFor(`return document.querySelector('.send-flight__card')`, 5_000);
+  await host.session.waitFor('return window.__flightWatch.launch !== null', 5_000);
   shoot('host-send-in-flight');
   await expect
     .poll(() => host.session.execute<string>(`return [...document.querySelectorAll('article[aria-label="Halvera One message"]')].at(-1)?.innerText ?? ''`), poll)
     .toContain('a short answer.');
   shoot('host-send-landed');
 
-  const frames = await host.session.execute<Sample[]>('return window.__samples;');
-  const moving = frames.filter((frame) => frame.phase === 'transferring');
-  expect(moving.length).toBeGreaterThan(3);
-  expect(moving.every((frame) => frame.card === null && frame.owner === 'send-transfer')).toBe(true);
-  const path = moving.filter((frame) => frame.copy !== null).map((frame) => frame.copy!.top);
-  expect(path[0]! - path.at(-1)!).toBeGreaterThan(40);
-  // Where the copy lands, the real card stands in the next frame, and the copy is gone: the reply
-  // written meanwhile changes the room below the card, and the lane glides over that difference
-  // (its first step is within a pixel or two) instead of the card jumping.
-  const settling = frames.filter((frame) => frame.phase === 'settling');
-  const landed = moving.at(-1)!.copy!;
-  expect(Math.abs(landed.top - settling[0]!.card!.top)).toBeLessThan(3);
-  expect(Math.abs(landed.left - settling[0]!.card!.left)).toBeLessThan(2);
-  expect(settling.every((frame) => frame.copy === null)).toBe(true);
+  const flight = await host.session.execute<FlightWatch>('return window.__flightWatch;');
+  expect(flight.error).toBe(null);
+  const { launch, landing, states } = flight;
+  expect(launch).not.toBe(null);
+  expect(landing).not.toBe(null);
+  expect(states.slice(launch!.at, landing!.at).every((state) => state.copy && state.card === null && state.owner === 'send-transfer' && state.phase === 'transferring')).toBe(true);
+  const path = launch!.path;
+  expect(path[0]!.top - path.at(-1)!.top).toBeGreaterThan(40);
+  // The copy goes in the task in which the real card is back, and the card is drawn where the copy
+  // stood: the reply written meanwhile changes the room below the card, and the lane glides over
+  // that difference instead of the card jumping.
+  expect(states[landing!.at]!.phase).toBe('settling');
+  const stood = copyAt(path, landing!.copyTime);
+  expect(Math.abs(stood.top - landing!.card!.top)).toBeLessThan(3);
+  expect(Math.abs(stood.left - landing!.card!.left)).toBeLessThan(2);
+  expect(states.slice(landing!.at).every((state) => !state.copy)).toBe(true);
   expect(await host.session.execute<number>(`return document.querySelectorAll('.send-flight__card').length;`)).toBe(0);
   expect(peer.requests.at(-1)?.messages.at(-1)?.content).toContain('evening routine');
 });
@@ -100,24 +79,32 @@ test('in the column layout a new conversation pages in as the old one pages out'
   await host.session.execute(`localStorage.setItem('pocketparley:railMode', 'column'); location.reload();`);
   await loaded(host.session);
   await host.session.waitFor(`return document.querySelector('.main-window[data-layout="column"]') && document.querySelector(${JSON.stringify(COMPOSER)})`, 15_000);
-  await host.session.execute(
-    `window.__pages = [];
-     const tick = () => {
-       const ghost = document.querySelector('[data-paged-switch-ghost] .conversation-frame');
-       const live = document.querySelector('.main-window__frame-fade:not([data-paged-switch-ghost]) .conversation-frame');
-       window.__pages.push({ ghost: ghost ? ghost.getBoundingClientRect().top : null, live: live.getBoundingClientRect().top, height: innerHeight });
-       if (window.__pages.length < 300) requestAnimationFrame(tick);
-     };
-     requestAnimationFrame(tick);`,
-  );
+  const before = await host.session.execute<string>(`return document.querySelector('.title-row__name')?.textContent ?? '';`);
+  await watch(watchPagedSwitch);
   await clickElement(host.session, windowId, 'button[aria-label="New conversation"]');
-  await host.session.waitFor(`return document.querySelector('[data-paged-switch-ghost]')`, 5_000);
+  await host.session.waitFor('return window.__switchWatch.seen !== null', 5_000);
   shoot('host-paged-switch');
   await host.session.waitFor(`return !document.querySelector('[data-paged-switch-ghost]')`, 5_000);
-  const frames = await host.session.execute<{ ghost: number | null; live: number; height: number }[]>('return window.__pages;');
-  const moving = frames.filter((frame) => frame.ghost !== null);
-  // Both frames on screen at once, a page apart, and at the end only the new one, in its place.
-  expect(moving.some((frame) => frame.ghost! < frame.height && frame.live > -frame.height + 40)).toBe(true);
-  expect(new Set(moving.map((frame) => Math.round(frame.ghost! - frame.live))).size).toBe(1);
-  expect(frames.at(-1)).toMatchObject({ ghost: null, live: 10 });
+  const paging = await host.session.execute<SwitchWatch>('return window.__switchWatch;');
+  expect(paging.error).toBe(null);
+  const seen = paging.seen!;
+  expect(seen.ghostName).toBe(before);
+  expect(seen.liveName).not.toBe(before);
+  expect(seen.live).toEqual(seen.ghost);
+  expect(seen.ghost).toHaveLength(1);
+  // Seeked through the move: a page apart all the way, both on screen at once in the middle, and
+  // at the end only the new one, in its place.
+  const height = await host.session.execute<number>('return innerHeight;');
+  expect(new Set(seen.points.map((point) => Math.round(point.ghost.top - point.live.top))).size).toBe(1);
+  expect(seen.points.some((point) => point.ghost.top < height && point.live.bottom > 0)).toBe(true);
+  expect(seen.points.at(-1)!.ghost.top).toBeGreaterThanOrEqual(height);
+  expect(paging.owners.every((owner) => owner === 'workspace-transition')).toBe(true);
+  await host.session.waitFor(`return document.querySelector('.main-window__frame-fade .conversation-surface')?.dataset.conversationSceneOwner === 'rest'`, 5_000);
+  // The switch ends on its own clock; on a loaded machine the new page may still be finishing its move.
+  const live = await host.session.executeAsync<number>(
+    `const fade = document.querySelector('.main-window__frame-fade:not([data-paged-switch-ghost])');
+     await Promise.allSettled(fade.getAnimations().map((a) => a.finished));
+     return fade.querySelector('.conversation-frame').getBoundingClientRect().top;`,
+  );
+  expect(live).toBe(10);
 });
