@@ -2,7 +2,7 @@
 // which notes where the text stood, lets the reply controller take the message (its reply is
 // requested at once) and then holds the new turn for the flight; the layer draws the trip with a
 // still copy of the card, while the real card waits, taking no room, until it lands.
-import { useEffect, useLayoutEffect, useMemo, useRef, useSyncExternalStore, type RefObject } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type RefObject } from 'react';
 import type { ConversationObject } from '../../../conversation/turns/projection.ts';
 import type { VerevuruzItem } from '../../../model/workspace.ts';
 import { pageTimers, prefersReducedMotion } from '../platform/motion.browser.ts';
@@ -10,6 +10,9 @@ import { createFlightModel, SETTLE_MS, type Flight, type FlightModel } from './f
 import { planFlight, type Point } from './flight-path.ts';
 import { cardTextOrigin, composerTextOrigin, copyRows, measureLanding, type Landing } from './flight-view.browser.ts';
 import './send-flight.css';
+
+/** How long a send waits for its turn to reach the thread before it lands without a flight. */
+const TRIP_START_WAIT_MS = 300;
 
 export interface SendFlightOptions {
   conversationId: string;
@@ -97,10 +100,24 @@ export function SendFlightLayer({ flight: sending, objects, settleThread }: Send
   latest.current = { objects, settleThread };
   const { flight, model, layer, source } = sending;
 
-  // The sent turn gone from the thread (a cleared temporary conversation): nothing is left to fly.
+  // The sent turn reaches the thread with the board's next delivery, which may come a frame after
+  // the send (while a reply streams, views take the board's news at display frames). Once seen,
+  // the turn gone from the thread (a cleared temporary conversation) leaves nothing to fly; never
+  // seen within a short wait, the message lands without a flight.
+  const seen = useRef<string | null>(null);
+  const [drawTick, setDrawTick] = useState(0);
+  const present = flight !== null && objects.some((object) => object.conversationProjection.parentTurnId === flight.turnId);
+  if (present && flight) seen.current = flight.turnId;
   useEffect(() => {
-    if (flight && !objects.some((object) => object.conversationProjection.parentTurnId === flight.turnId)) model.land();
-  }, [flight, model, objects]);
+    if (flight && !present && seen.current === flight.turnId) model.land();
+  }, [flight, model, present]);
+  useEffect(() => {
+    if (!flight || flight.phase === 'settling' || flight.durationMs > 0) return;
+    const wait = setTimeout(() => {
+      if (!trip.current) model.land();
+    }, TRIP_START_WAIT_MS);
+    return () => clearTimeout(wait);
+  }, [flight, model]);
 
   useLayoutEffect(() => {
     const current = trip.current;
@@ -117,10 +134,16 @@ export function SendFlightLayer({ flight: sending, objects, settleThread }: Send
       if (trip.current) settleTrip(trip.current);
       return;
     }
-    if (trip.current || flight.durationMs > 0) return;
+    if (trip.current || flight.durationMs > 0 || !present) return;
+    // The thread draws a new card when its window next follows the view, which may be the commit
+    // after this one: the trip starts once the card's row is in the lane.
+    if (!rowsDrawn(flight.turnId)) {
+      const retry = requestAnimationFrame(() => setDrawTick((tick) => tick + 1));
+      return () => cancelAnimationFrame(retry);
+    }
     trip.current = beginTrip(flight.turnId);
     if (!trip.current) model.land();
-  }, [flight, model]);
+  }, [flight, model, present, drawTick]);
 
   useEffect(
     () => () => {
@@ -129,6 +152,12 @@ export function SendFlightLayer({ flight: sending, objects, settleThread }: Send
     },
     [],
   );
+
+  function rowsDrawn(turnId: string): boolean {
+    const lane = layer.current?.parentElement?.querySelector<HTMLElement>('.thread .thread__lane') ?? null;
+    const own = latest.current.objects.filter((object) => object.conversationProjection.parentTurnId === turnId);
+    return lane !== null && own.some((object) => lane.querySelector(`:scope > [data-thread-item="${CSS.escape(object.id)}"]`) !== null);
+  }
 
   function beginTrip(turnId: string): Trip | null {
     const host = layer.current;

@@ -100,8 +100,12 @@ export const Thread = forwardRef<ThreadHandle, ThreadProps>(function Thread(prop
   runningHere.current = props.replyRunningHere;
   const { onFollowChange, onViewChange, onScrollOffset } = props;
 
-  // Only the cards the scene shows take part; the window is drawn from them.
-  const shownCards = props.placed.filter((placed) => props.isVisible(placed.object.id));
+  // A search draws only its results; the window is drawn from them. Any other hiding (the focus
+  // or the reel showing only their subject, a message still flying to its place) keeps the cards
+  // in the window, hidden: the reading position and the card that had the focus are there when
+  // they close, and a flight finds the row it copies and lands on.
+  const searchOnly = props.sceneOwner === 'search';
+  const shownCards = searchOnly ? props.placed.filter((placed) => props.isVisible(placed.object.id)) : props.placed;
   const stackTop = frozenTop ?? props.lane.pad + 104;
   const win = useThreadWindow({ cards: shownCards, stackTop, scroller, initial: initialPosition(props.initialView), heights: props.heights });
   const windowRef = useRef(win);
@@ -402,7 +406,7 @@ export const Thread = forwardRef<ThreadHandle, ThreadProps>(function Thread(prop
             x={placed.x}
             gapAfter={placed.gapAfter}
             anyReplyActive={props.anyReplyActive}
-            visible
+            visible={searchOnly || props.isVisible(placed.object.id)}
             current={placed.object.id === props.currentResultId}
           />
         ))}
