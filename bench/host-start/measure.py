@@ -131,48 +131,9 @@ def stop_group(process):
         process.wait(timeout=10)
 
 
-def timed_start(binary, probe, home, env, settle=2):
-    """One start in the given home, timed by the probe; memory read `settle` seconds after the load."""
-    env = dict(env)
-    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env=env,
-                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, start_new_session=True)
-    program = None
-    try:
-        env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
-        report = f"{home}/probe.json"
-        if os.path.exists(report):
-            os.remove(report)
-        env.update(LD_PRELOAD=probe, HALVERA_START_PROBE_OUT=report)
-        started = time.time() * 1000
-        program = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                   start_new_session=True)
-        for _ in range(600):
-            if os.path.exists(report) and open(report).read().endswith("\n"):
-                break
-            if program.poll() is not None:
-                raise RuntimeError(f"{binary} ended with status {program.returncode} before its page loaded")
-            time.sleep(0.02)
-        else:
-            raise RuntimeError(f"{binary} did not load its page within 12 s")
-        timing = json.load(open(report))
-        if "error" in timing:
-            raise RuntimeError(f"{binary}: the timing probe failed: {timing['error']}")
-        time.sleep(settle)
-        rss, pss = memory_kib(program.pid)
-        at = timing["origin"] - started
-        shown = timing.get("shown")
-        return {"asked_ms": timing["asked"] - started, "navigation_ms": at,
-                "loaded_ms": at + timing["loaded"], "painted_ms": at + timing["painted"],
-                "fcp_ms": None if timing["fcp"] is None else at + timing["fcp"],
-                "shown_ms": None if shown is None else at + shown, "rss_kib": rss, "pss_kib": pss}
-    finally:
-        if program:
-            stop_group(program)
-        stop_group(bus)
-
-
-def probe_run(binary, probe, home, env, extra, settle=0):
-    """One start with the probe and extra variables; its report, `settle` seconds after it came."""
+def probe_run(binary, probe, home, env, extra, settle=0, wait_s=12):
+    """One start with the probe (and extra variables) in the given home. Returns the time of the
+    exec (ms since the epoch), the probe's report and the memory `settle` seconds after it came."""
     env = dict(env)
     bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env=env,
                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, start_new_session=True)
@@ -183,25 +144,37 @@ def probe_run(binary, probe, home, env, extra, settle=0):
         if os.path.exists(report):
             os.remove(report)
         env.update(extra, LD_PRELOAD=probe, HALVERA_START_PROBE_OUT=report)
+        started = time.time() * 1000
         program = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                    start_new_session=True)
-        for _ in range(3000):
+        for _ in range(int(wait_s / 0.02)):
             if os.path.exists(report) and open(report).read().endswith("\n"):
                 break
             if program.poll() is not None:
                 raise RuntimeError(f"{binary} ended with status {program.returncode} before its page reported")
             time.sleep(0.02)
         else:
-            raise RuntimeError(f"{binary} did not report within 60 s")
+            raise RuntimeError(f"{binary} did not report within {wait_s} s")
         result = json.load(open(report))
         if "error" in result:
             raise RuntimeError(f"{binary}: the probe failed: {result['error']}")
         time.sleep(settle)
-        return result
+        return started, result, memory_kib(program.pid)
     finally:
         if program:
             stop_group(program)
         stop_group(bus)
+
+
+def timed_start(binary, probe, home, env, settle=2):
+    """One start in the given home, timed by the probe; memory read `settle` seconds after the load."""
+    started, timing, (rss, pss) = probe_run(binary, probe, home, env, {}, settle)
+    at = timing["origin"] - started
+    shown = timing.get("shown")
+    return {"asked_ms": timing["asked"] - started, "navigation_ms": at,
+            "loaded_ms": at + timing["loaded"], "painted_ms": at + timing["painted"],
+            "fcp_ms": None if timing["fcp"] is None else at + timing["fcp"],
+            "shown_ms": None if shown is None else at + shown, "rss_kib": rss, "pss_kib": pss}
 
 
 def workspace_start(binary, probe, seed, shown):
@@ -209,8 +182,8 @@ def workspace_start(binary, probe, seed, shown):
     sample conversations back and saves), then timed to the frame that shows the conversation."""
     home, env = fresh_home()
     try:
-        seeded = probe_run(binary, probe, home, env, {"HALVERA_START_PROBE_SEED": seed}, settle=1)["seeded"]
-        probe_run(binary, probe, home, env, {"HALVERA_START_PROBE_SHOWN": shown}, settle=3)
+        seeded = probe_run(binary, probe, home, env, {"HALVERA_START_PROBE_SEED": seed}, settle=1, wait_s=60)[1]["seeded"]
+        probe_run(binary, probe, home, env, {"HALVERA_START_PROBE_SHOWN": shown}, settle=3, wait_s=60)
         env = dict(env, HALVERA_START_PROBE_SHOWN=shown)
         sample = timed_start(binary, probe, home, env)
         sample["seeded"] = seeded

@@ -55,16 +55,20 @@ static void write_line(const char* text) {
     fclose(out);
 }
 
+static void write_error(const char* message) {
+    char* reason = g_strescape(message, NULL);
+    char* line = g_strdup_printf("{\"error\": \"%s\"}", reason);
+    write_line(line);
+    g_free(line);
+    g_free(reason);
+}
+
 static void on_timing(GObject* view, GAsyncResult* result, gpointer unused) {
     (void)unused;
     GError* error = NULL;
     JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
     if (!value) {
-        char* reason = g_strescape(error ? error->message : "no value", NULL);
-        char* line = g_strdup_printf("{\"error\": \"%s\"}", reason);
-        write_line(line);
-        g_free(line);
-        g_free(reason);
+        write_error(error ? error->message : "no value");
         g_clear_error(&error);
         return;
     }
@@ -91,11 +95,7 @@ static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer
         char* body = NULL;
         GError* error = NULL;
         if (!g_file_get_contents(seed_path, &body, NULL, &error)) {
-            char* reason = g_strescape(error->message, NULL);
-            char* line = g_strdup_printf("{\"error\": \"%s\"}", reason);
-            write_line(line);
-            g_free(line);
-            g_free(reason);
+            write_error(error->message);
             g_clear_error(&error);
             return;
         }
