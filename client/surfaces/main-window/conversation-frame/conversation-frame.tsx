@@ -45,9 +45,9 @@ export function ConversationFrame(props: { rect: FrameGeometry; children: ReactN
     <div
       ref={element}
       className="conversation-frame"
-      style={{ left: props.rect.x, top: props.rect.y, width: props.rect.width, height: props.rect.height, borderRadius: props.rect.radius }}
+      style={{ left: props.rect.x, top: props.rect.y, width: props.rect.width, height: props.rect.height, borderRadius: props.rect.radius, ['--frame-radius' as string]: `${props.rect.radius}px` }}
     >
-      {props.children}
+      <div className="conversation-frame__content">{props.children}</div>
     </div>
   );
 }
