@@ -5,6 +5,8 @@ import { useLayoutEffect, useRef, type ReactNode } from 'react';
 import type { FrameGeometry } from '../model/geometry.ts';
 import { useBoard, useMainWindow } from '../navigation-context.tsx';
 import { listedConversations } from '../model/conversations.ts';
+import { FrameShadow } from './frame-shadow.tsx';
+import './frame-shadow.css';
 import './conversation-frame.css';
 
 export interface FrameProps {
@@ -44,10 +46,16 @@ export function ConversationFrame(props: { rect: FrameGeometry; children: ReactN
   return (
     <div
       ref={element}
-      className="conversation-frame"
-      style={{ left: props.rect.x, top: props.rect.y, width: props.rect.width, height: props.rect.height, borderRadius: props.rect.radius }}
+      className="conversation-frame frame-shadow"
+      style={{ left: props.rect.x, top: props.rect.y, width: props.rect.width, height: props.rect.height, borderRadius: props.rect.radius, ...frameSize(props.rect) }}
     >
-      {props.children}
+      <FrameShadow />
+      <div className="conversation-frame__content">{props.children}</div>
     </div>
   );
+}
+
+/** The frame's size and corner radius for what inside it follows its rounded edge. */
+export function frameSize(rect: { width: number; height: number; radius: number }): Record<string, string> {
+  return { '--frame-radius': `${rect.radius}px`, '--frame-width': `${rect.width}px`, '--frame-height': `${rect.height}px` };
 }

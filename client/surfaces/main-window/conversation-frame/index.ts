@@ -1,1 +1,2 @@
-export { ConversationFrame, PlainConversation, type FrameProps } from './conversation-frame.tsx';
+export { ConversationFrame, PlainConversation, frameSize, type FrameProps } from './conversation-frame.tsx';
+export { FrameShadow } from './frame-shadow.tsx';

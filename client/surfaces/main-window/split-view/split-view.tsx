@@ -7,8 +7,10 @@ import { listedConversations } from '../model/conversations.ts';
 import { Browse, Single } from '../icons.tsx';
 import { navAction, runAction } from '../model/actions.ts';
 import { useBoard, useMainWindow, useNavigation } from '../navigation-context.tsx';
-import type { FrameProps } from '../conversation-frame/index.ts';
+import { FrameShadow, frameSize, type FrameProps } from '../conversation-frame/index.ts';
 import './split-view.css';
+
+const TILE_RADIUS = 28;
 
 export function SplitView(props: { window: Size; renderConversation(id: string, frame: FrameProps): ReactNode }) {
   const { nav, platform } = useMainWindow();
@@ -29,7 +31,8 @@ export function SplitView(props: { window: Size; renderConversation(id: string, 
         // Chips of the right-hand column sit at their tile's right, clear of the bar at the top centre.
         const side = cell.x + cell.width / 2 > props.window.width / 2 + (deckOpen ? 140 : 0) ? 'end' : 'start';
         return (
-          <section key={id} className="split-tile" data-focused={focused || undefined} data-chip={side} aria-label={name} style={{ left: cell.x, top: cell.y, width: cell.width, height: cell.height }}>
+          <section key={id} className="split-tile frame-shadow" data-focused={focused || undefined} data-chip={side} aria-label={name} style={{ left: cell.x, top: cell.y, width: cell.width, height: cell.height, ...frameSize({ ...cell, radius: TILE_RADIUS }) }}>
+            <FrameShadow />
             {/* The chip sits in the gutter above its tile, clear of the tile's own title row. */}
             {focused ? (
               <span className="split-tile__chip" data-focused="true" aria-label={`${name} (focused)`}>
