@@ -19,6 +19,22 @@ function wrap(obj, name, label, min) {
   };
 }
 wrap(IDBObjectStore.prototype, 'put', 'put', 0);
+{
+  // The size of each saved snapshot and what cloning it costs here, measured in a task of its own.
+  const put = IDBObjectStore.prototype.put;
+  IDBObjectStore.prototype.put = function (value) {
+    if (this.name === 'snapshots') {
+      st(() => {
+        const s = t();
+        const text = JSON.stringify(value);
+        const s2 = t();
+        structuredClone(value);
+        log.push({ label: `snapshot ${text.length} chars, ${value.items.length} items: stringify ${Math.round(s2 - s)} ms, clone`, at: s2, d: t() - s2 });
+      }, 200);
+    }
+    return put.apply(this, arguments);
+  };
+}
 wrap(IDBObjectStore.prototype, 'get', 'get', 1);
 wrap(IDBObjectStore.prototype, 'getAll', 'getAll', 1);
 wrap(IDBFactory.prototype, 'open', 'open', 1);
@@ -36,7 +52,6 @@ window.setTimeout = function (fn, ms, ...rest) {
   if (typeof fn !== 'function') return st(fn, ms, ...rest);
   return st(function (...a) { const s = t(); try { return fn.apply(this, a); } finally { const d = t() - s; if (d >= 8) log.push({ label: 'timeout', at: s, d, src: String(fn).slice(0, 160) }); } }, ms, ...rest);
 };
-const raf = window.requestAnimationFrame.bind(window);
 const ael = EventTarget.prototype.addEventListener;
 const wrapped = new WeakMap();
 EventTarget.prototype.addEventListener = function (type, fn, opts) {
@@ -60,10 +75,10 @@ for (const [proto, prop] of [[IDBRequest.prototype, 'onsuccess'], [IDBTransactio
     get: desc.get,
     set(fn) {
       if (typeof fn !== 'function') return desc.set.call(this, fn);
-      const target = this;
+      const lab = prop + (this instanceof IDBTransaction ? ':tx' : ':req');
       desc.set.call(this, function (...a) {
         const s = t();
-        try { return fn.apply(this, a); } finally { const d = t() - s; const lab = prop + (target instanceof IDBTransaction ? ':tx' : ':req'); log.push({ label: lab, at: s, d }); const s2 = t(); st(() => { const d2 = t() - s2; if (d2 > 8) log.push({ label: lab + ':next', at: s2, d: d2 }); }, 0); }
+        try { return fn.apply(this, a); } finally { const d = t() - s; log.push({ label: lab, at: s, d }); const s2 = t(); st(() => { const d2 = t() - s2; if (d2 > 8) log.push({ label: lab + ':next', at: s2, d: d2 }); }, 0); }
       });
     },
   });
