@@ -3,7 +3,7 @@
 // database's put and open, the broadcast post, structured clones, layout reads, JSON), the
 // database's success and completion handlers with how long the next zero-delay timer then waited,
 // the send button's click with the microtasks it starts (React's render of a discrete event), and
-// any timer or event callback over 8 ms. The probe's result carries the entries as `diag`.
+// any timer or event callback over 8 ms, and the page's changes outside the reply. The probe's result carries the entries as `diag`.
 const log = [];
 const st = window.setTimeout.bind(window);
 const t = () => performance.now();
@@ -83,3 +83,14 @@ for (const [proto, prop] of [[IDBRequest.prototype, 'onsuccess'], [IDBTransactio
     },
   });
 }
+// What changed on the page outside the reply's own Markdown, batch by batch: a hold with no such
+// change around it is not the page's own doing.
+new MutationObserver((records) => {
+  const names = new Set();
+  for (const record of records) {
+    const element = record.target.nodeType === 1 ? record.target : record.target.parentElement;
+    if (!element || element.closest('.markdown-surface')) continue;
+    names.add(String(element.className || element.tagName).slice(0, 40) + (record.type === 'attributes' ? '@' + record.attributeName : ''));
+  }
+  if (names.size) log.push({ label: 'dom ' + [...names].slice(0, 6).join(' | '), at: t(), d: 0 });
+}).observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
