@@ -3,7 +3,8 @@
 // database's put and open, the broadcast post, structured clones, layout reads, JSON), the
 // database's success and completion handlers with how long the next zero-delay timer then waited,
 // the send button's click with the microtasks it starts (React's render of a discrete event), and
-// any timer or event callback over 8 ms, and the page's changes outside the reply. The probe's result carries the entries as `diag`.
+// any timer or event callback over 8 ms, and the page's changes outside the reply. The probe's
+// result carries the entries as `diag`.
 const log = [];
 const st = window.setTimeout.bind(window);
 const t = () => performance.now();
