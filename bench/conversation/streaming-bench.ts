@@ -3,7 +3,7 @@
 // stream: the real chat service on the built port relays it from a loopback upstream that sends
 // one piece every 10 ms. Figures per engine: scripting per display frame, long tasks, React
 // commits and DOM mutation batches per frame, renders of the reply's Markdown blocks, saves.
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { analyseTrace, startTrace, type TraceFigures } from './chromium-trace.ts';
 import { engineLabel, installProbe, openRealWindow, startChromiumPages, startClientServer, type BenchPage, type Engine } from './pages.ts';
@@ -18,6 +18,9 @@ const PER_SECOND = Number(process.env.STREAM_BENCH_RATE ?? 100);
 const PIECES = Number(process.env.STREAM_BENCH_PIECES ?? 2000);
 const ENGINES = (process.env.STREAM_BENCH_ENGINES ?? 'chromium,webkit').split(',') as Engine[];
 const SHOTS = join(repoRoot, 'bench/.scratch/screens');
+// A diagnostic knob: what ran around each hold of the main thread (bench/conversation/hold-probe.js).
+const HOLDS = process.env.STREAM_BENCH_HOLDS === '1';
+const holdProbeText = HOLDS ? readFileSync(join(repoRoot, 'bench/conversation/hold-probe.js'), 'utf8') : '';
 
 const reply = markdownReply(REPLY_CHARS, 7);
 const plan = { pieces: pieces(reply, PIECES), perSecond: PER_SECOND };
@@ -42,6 +45,7 @@ interface ProbeResult {
   blocks: { index: number; renders: number; finished: boolean; rendersAfterFinish: number; keptNode: boolean | null }[] | null;
   pollMs: number;
   timeResolution: number;
+  diag?: { label: string; at: number; d: number; src?: string }[];
 }
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -119,6 +123,7 @@ async function measure(engine: Engine, peer: StreamPeer, openChromium: () => Pro
 
     await installProbe(page);
     await page.run(`window.__bench.start({ blocksOf: null, mutationsIn: '.thread' }); return true;`);
+    if (HOLDS) await page.run(`${holdProbeText}\nreturn true;`);
     const { id } = await streamOnce(page, peer, 'Summarise the home readings of the last month, with tables.');
     const probe = await page.run<ProbeResult>('return window.__bench.stop();');
     const rate = achievedRate(peer.streams[peer.streams.length - 1]!);
@@ -193,7 +198,24 @@ function report(figures: EngineFigures[]): string {
   });
   row('page clock resolution', '', (f) => `${ms(f.probe.timeResolution, 3)} ms`);
   row('the probe\'s own block reading (not counted as scripting)', '', (f) => `${ms(f.probe.pollMs / Math.max(1, f.probe.frames.length), 3)} ms per frame`);
+  if (HOLDS) lines.push('', ...holdReport(figures));
   return lines.join('\n');
+}
+
+/** Each hold with the timed calls that began in it or just before, against the send. */
+function holdReport(figures: EngineFigures[]): string[] {
+  const lines: string[] = [];
+  for (const { engine, probe } of figures) {
+    const sent = probe.marks.sent ?? probe.marks.started!;
+    const at = (value: number) => `+${Math.round(value - sent)} ms`;
+    lines.push(`Holds in ${engineLabel(engine)} (saves at ${probe.saves.map((save) => at(save.at)).join(', ')}):`);
+    for (const gap of probe.timerGaps) {
+      const near = (probe.diag ?? []).filter((entry) => entry.at >= gap.start - 30 && entry.at <= gap.start + gap.duration);
+      const frames = probe.frames.filter((frame) => frame.end >= gap.start && frame.start <= gap.start + gap.duration);
+      lines.push(`- ${at(gap.start)}, ${ms(gap.duration, 0)} ms: ${near.map((entry) => `${entry.label} ${at(entry.at)} ${ms(entry.d, 0)} ms`).join('; ') || 'no timed call'}; frames ${frames.map((frame) => `${ms(frame.end - frame.start, 0)} ms (script ${ms(frame.script, 0)})`).join(', ')}`);
+    }
+  }
+  return lines;
 }
 
 async function main() {

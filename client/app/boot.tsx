@@ -11,6 +11,7 @@ import { ExperienceProvider } from '../frame/experience-provider.tsx';
 import { desktopHostAdapter } from '../frame/desktop-host.browser.ts';
 import type { HostAdapter } from '../frame/host.ts';
 import type { PageStore } from '../store/page-store.browser.ts';
+import { readyCodeFaces } from '../surfaces/conversation/markdown/code-faces.browser.ts';
 import { ConnectionCatalogueFollower, ServicesProvider, type Services } from '../surfaces/services/index.ts';
 import { CrashBoundary, type CrashRecovery } from './crash-boundary.tsx';
 import { startHostInit } from './host-init.ts';
@@ -59,5 +60,7 @@ export function boot(profile: EditionProfile, host: HostAdapter = desktopHostAda
   // The person recogniser is a few hundred kilobytes: it is fetched once the first frames are on
   // screen, so start-up does not wait for it (until then cue words stand in for it).
   requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() => void services.recogniser.load(), 0)));
+  // Likewise the faces of a reply's code, in a task of their own.
+  requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() => readyCodeFaces(), 0)));
   return root;
 }
