@@ -126,12 +126,13 @@ export function useThreadWindow({ cards, stackTop, scroller, initial, heights: g
     [offsetsNow, bandFor, move, scroller],
   );
 
-  // The margin is asked for from the second frame's callback, once the first frame is up. A timer
-  // set from the first frame's callback ran ahead of what else waited on that frame (WebKit runs
-  // timers before other tasks) and held it for the margin's layout and paint as well.
+  // The margin is drawn in the second frame's callback, once the first frame is up, and at once so
+  // that the second frame paints it. A timer set from the first frame's callback ran ahead of what
+  // else waited on that frame (WebKit runs timers before other tasks) and held it for the margin's
+  // layout and paint as well.
   useEffect(() => {
     let frame = requestAnimationFrame(() => {
-      frame = requestAnimationFrame(() => setWarm(true));
+      frame = requestAnimationFrame(() => flushSync(() => setWarm(true)));
     });
     return () => cancelAnimationFrame(frame);
   }, []);
