@@ -126,15 +126,15 @@ export function useThreadWindow({ cards, stackTop, scroller, initial, heights: g
     [offsetsNow, bandFor, move, scroller],
   );
 
+  // The margin is drawn in the second frame's callback, once the first frame is up, and at once so
+  // that the second frame paints it. A timer set from the first frame's callback ran ahead of what
+  // else waited on that frame (WebKit runs timers before other tasks) and held it for the margin's
+  // layout and paint as well.
   useEffect(() => {
-    let timer = 0;
-    const frame = requestAnimationFrame(() => {
-      timer = window.setTimeout(() => setWarm(true));
+    let frame = requestAnimationFrame(() => {
+      frame = requestAnimationFrame(() => flushSync(() => setWarm(true)));
     });
-    return () => {
-      cancelAnimationFrame(frame);
-      window.clearTimeout(timer);
-    };
+    return () => cancelAnimationFrame(frame);
   }, []);
 
   // The view's type sizes, for the estimates of cards never drawn.
