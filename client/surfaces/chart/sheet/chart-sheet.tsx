@@ -9,7 +9,8 @@ import { PillButton } from '../../controls/pill-button/index.ts';
 import { gridMetrics } from '../model/grid.ts';
 import { chartTexts } from '../model/texts.ts';
 import { ChartSections, MediaExpanded, type MediaState } from '../tiles/index.ts';
-import { inertOutside, prefersReducedMotion, wrapTab } from './modal.browser.ts';
+import { prefersReducedMotion } from '../../conversation/platform/motion.browser.ts';
+import { inertOutside, wrapTab } from './modal.browser.ts';
 import { useChartView } from './use-chart-digest.tsx';
 import './chart-sheet.css';
 

@@ -34,7 +34,3 @@ export function wrapTab(container: HTMLElement, backwards: boolean): boolean {
   }
   return false;
 }
-
-export function prefersReducedMotion(): boolean {
-  return window.matchMedia?.('(prefers-reduced-motion: reduce)').matches === true;
-}

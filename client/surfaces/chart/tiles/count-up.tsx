@@ -1,7 +1,7 @@
 // A figure that counts up from 0 when it first shows, quickly and easing out; at once when the
 // platform asks for reduced motion.
 import { useEffect, useState } from 'react';
-import { prefersReducedMotion } from '../sheet/modal.browser.ts';
+import { prefersReducedMotion } from '../../conversation/platform/motion.browser.ts';
 
 const countMs = 700;
 

@@ -6,7 +6,7 @@ import type { MediaRef } from '../../../model/media.ts';
 import { LabelText } from '../../controls/label-text/index.ts';
 import { expansionSeconds, FAN_LIMIT, fanPose, THUMB_SIZE } from '../model/media-motion.ts';
 import { chartTexts } from '../model/texts.ts';
-import { prefersReducedMotion } from '../sheet/modal.browser.ts';
+import { prefersReducedMotion } from '../../conversation/platform/motion.browser.ts';
 
 export type MediaState = { phase: 'folded' | 'unfolding' | 'unfolded' | 'folding' };
 

@@ -134,17 +134,17 @@ export function edgeFade(geometry: OrbitGeometry, angle: number): number {
 export function orbitButtons(geometry: OrbitGeometry, spin: number): OrbitButton[] {
   const length = geometry.span.to - geometry.span.from;
   const buttons: OrbitButton[] = [];
-  const place = (ring: 'outer' | 'inner', spec: OrbitRing, first: number) => {
-    for (let i = 0; i < spec.count; i += 1) {
-      const angle = geometry.span.from + wrap(spec.phase + i * geometry.step + spin, length);
+  const place = (which: 'outer' | 'inner', ring: OrbitRing, first: number) => {
+    for (let i = 0; i < ring.count; i += 1) {
+      const angle = geometry.span.from + wrap(ring.phase + i * geometry.step + spin, length);
       const fade = edgeFade(geometry, angle);
       buttons.push({
         index: first + i,
-        ring,
+        ring: which,
         angle,
-        x: geometry.centre.x + spec.radius * Math.cos(radians(angle)),
-        y: geometry.centre.y + spec.radius * Math.sin(radians(angle)),
-        size: spec.size,
+        x: geometry.centre.x + ring.radius * Math.cos(radians(angle)),
+        y: geometry.centre.y + ring.radius * Math.sin(radians(angle)),
+        size: ring.size,
         scale: MIN_SCALE + (1 - MIN_SCALE) * fade,
         opacity: fade,
       });
