@@ -10,7 +10,7 @@ import { gridMetrics } from '../model/grid.ts';
 import { chartTexts } from '../model/texts.ts';
 import { ChartSections, MediaExpanded, type MediaState } from '../tiles/index.ts';
 import { prefersReducedMotion } from '../../conversation/platform/motion.browser.ts';
-import { inertOutside, wrapTab } from './modal.browser.ts';
+import { inertOutside, keepTabInside } from '../../controls/modal/modal.browser.ts';
 import { useChartView } from './use-chart-digest.tsx';
 import './chart-sheet.css';
 
@@ -127,7 +127,7 @@ function OpenChart({ workspaceId, frame, closing, onClose, onClosed }: OpenChart
       else onClose();
       return;
     }
-    if (event.key === 'Tab' && sheet.current && wrapTab(sheet.current, event.shiftKey)) event.preventDefault();
+    if (sheet.current) keepTabInside(event.nativeEvent, sheet.current);
   }
 
   const metrics = gridMetrics(frame.width);

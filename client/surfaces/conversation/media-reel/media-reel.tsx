@@ -6,7 +6,7 @@ import type { MediaRef } from '../../../model/media.ts';
 import { ChevronDownIcon, ChevronUpIcon, CloseIcon, FileIcon } from '../icons/index.ts';
 import { nearestSlot, reelPositionText, type MediaReelModel } from '../model/media-reel.ts';
 import '../../tokens.css';
-import { keepTabInside } from '../platform/focus-trap.browser.ts';
+import { keepTabInside } from '../../controls/modal/modal.browser.ts';
 import './media-reel.css';
 
 export const REEL_NAVIGATION = 'Media focus navigation';

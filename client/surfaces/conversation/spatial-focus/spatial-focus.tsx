@@ -8,7 +8,7 @@ import { MarkdownSurface } from '../markdown/index.ts';
 import { cardLabel, cardPlainText, textForm } from '../model/card-text.ts';
 import type { SpatialFocusState } from '../model/spatial-focus.ts';
 import type { PlacedObject } from '../model/thread-layout.ts';
-import { keepTabInside } from '../platform/focus-trap.browser.ts';
+import { keepTabInside } from '../../controls/modal/modal.browser.ts';
 import { useSurfaceActions } from '../surface/surface-context.tsx';
 import '../../tokens.css';
 import './spatial-focus.css';

@@ -1,6 +1,7 @@
 // A small modal dialog over the conversation: the page behind it is inert, Tab stays inside,
 // Escape closes it, and focus goes back where it was when the dialog opened.
 import { useEffect, useLayoutEffect, useRef, type ReactNode } from 'react';
+import { firstTabStop, keepTabInside } from '../../controls/modal/modal.browser.ts';
 import './modal-dialog.css';
 
 export interface ModalDialogProps {
@@ -12,8 +13,6 @@ export interface ModalDialogProps {
   className?: string;
   children: ReactNode;
 }
-
-const FOCUSABLE = 'button:not([disabled]), [href], input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
 
 export function ModalDialog({ label, onClose, fallbackFocus, className, children }: ModalDialogProps) {
   const dialog = useRef<HTMLDialogElement>(null);
@@ -27,8 +26,7 @@ export function ModalDialog({ label, onClose, fallbackFocus, className, children
     if (!element) return;
     const before = document.activeElement instanceof HTMLElement ? document.activeElement : null;
     element.showModal();
-    const first = element.querySelector<HTMLElement>('[data-autofocus]') ?? element.querySelector<HTMLElement>(FOCUSABLE);
-    first?.focus();
+    firstTabStop(element)?.focus();
     return () => {
       element.close();
       // Restored after the commit, when the element that opened the dialog is back in reach.
@@ -62,18 +60,7 @@ export function ModalDialog({ label, onClose, fallbackFocus, className, children
           closeRef.current();
           return;
         }
-        if (event.key !== 'Tab') return;
-        const items = [...(dialog.current?.querySelectorAll<HTMLElement>(FOCUSABLE) ?? [])].filter((item) => item.offsetParent !== null);
-        if (items.length === 0) return;
-        const first = items[0]!;
-        const last = items[items.length - 1]!;
-        if (event.shiftKey && document.activeElement === first) {
-          event.preventDefault();
-          last.focus();
-        } else if (!event.shiftKey && document.activeElement === last) {
-          event.preventDefault();
-          first.focus();
-        }
+        keepTabInside(event.nativeEvent, event.currentTarget);
       }}
     >
       {children}

@@ -7,6 +7,7 @@ import { PillButton } from '../../controls/pill-button/index.ts';
 import { labelTextClass } from '../../controls/label-text/index.ts';
 import { segmentedClass, segmentedItemClass } from '../../controls/segmented/index.ts';
 import { TabList } from '../../controls/tab-list/index.ts';
+import { inertOutside, keepTabInside } from '../../controls/modal/modal.browser.ts';
 import { arrowTarget, dragTarget, slideFrom, stripFollow } from './navigation.ts';
 import './sheet.css';
 
@@ -39,21 +40,6 @@ function reducedMotion(): boolean {
 
 function isTextEntry(target: EventTarget | null): boolean {
   return target instanceof Element && target.closest('input, textarea, select, [contenteditable="true"]') !== null;
-}
-
-const focusable = 'button:not([disabled]), [href], input:not([disabled]), textarea:not([disabled]), select:not([disabled]), [tabindex]:not([tabindex="-1"])';
-
-/** Makes everything on the page but the sheet inert while it is open; returns the undo. */
-function inertOthers(sheet: HTMLElement): () => void {
-  const made: HTMLElement[] = [];
-  for (const element of Array.from(document.body.children)) {
-    if (element === sheet || !(element instanceof HTMLElement) || element.inert) continue;
-    element.inert = true;
-    made.push(element);
-  }
-  return () => {
-    for (const element of made) element.inert = false;
-  };
 }
 
 interface Drag {
@@ -93,7 +79,7 @@ export function SheetShell({ open, onClose, returnFocusTo, sections }: SheetShel
     if (!isOpen || !sheet) return;
     const before = document.activeElement instanceof HTMLElement ? document.activeElement : null;
     restoreTo.current = returnFocusTo ?? before;
-    const undoInert = inertOthers(sheet);
+    const undoInert = inertOutside(sheet);
     tabRefs.current[0]?.focus({ preventScroll: true });
     if (!reducedMotion()) {
       const origin = restoreTo.current?.getBoundingClientRect();
@@ -167,20 +153,7 @@ export function SheetShell({ open, onClose, returnFocusTo, sections }: SheetShel
       onClose();
       return;
     }
-    if (event.key === 'Tab') {
-      // Focus stays inside the dialog, wrapping at both ends.
-      const items = Array.from(event.currentTarget.querySelectorAll<HTMLElement>(focusable)).filter((el) => el.offsetParent !== null);
-      const first = items[0];
-      const last = items.at(-1);
-      if (!first || !last) return;
-      if (event.shiftKey && document.activeElement === first) {
-        event.preventDefault();
-        last.focus();
-      } else if (!event.shiftKey && document.activeElement === last) {
-        event.preventDefault();
-        first.focus();
-      }
-    }
+    keepTabInside(event.nativeEvent, event.currentTarget);
   }
 
   function setDragOffset(offset: number, animate: boolean) {
