@@ -42,7 +42,7 @@ describe('the paged switch', () => {
     const watch = await page.evaluate(() => (window as unknown as { __switchWatch: SwitchWatch }).__switchWatch);
     expect(watch.error).toBe(null);
     const seen = watch.seen!;
-    // The switch ends on its own clock; on a loaded machine the new page may still be finishing its move.
+    // The incoming move and the outgoing one end together; both are awaited, whichever is read first.
     const after = await page.locator(liveFrame).evaluate(async (frame) => {
       await Promise.allSettled(frame.closest('.main-window__frame-fade')!.getAnimations().map((a) => a.finished));
       return { top: frame.getBoundingClientRect().top, name: frame.querySelector('.title-row__name')?.textContent ?? null };
@@ -81,12 +81,50 @@ describe('the paged switch', () => {
     expect(page.errors).toEqual([]);
   });
 
+  it('on a busy page the old copy stays, and the switch owns the scene, until its move has run out', async () => {
+    const page = await open('light');
+    // The task that starts the switch is held for most of the move, so the move begins late, past
+    // the point where the switch's own length has run out, while the old copy is still on its way.
+    await page.evaluate(() => {
+      const seen = { progress: 0, removedAt: -1, ownerAtEnd: '' };
+      (window as unknown as { __late: typeof seen }).__late = seen;
+      const observer = new MutationObserver(() => {
+        const ghost = document.querySelector<HTMLElement>('[data-paged-switch-ghost]');
+        if (!ghost) return;
+        observer.disconnect();
+        const until = performance.now() + 380;
+        while (performance.now() < until) {
+          // busy
+        }
+        const read = () => {
+          if (!ghost.isConnected) {
+            seen.removedAt = performance.now();
+            return;
+          }
+          seen.ownerAtEnd = document.querySelector<HTMLElement>('.main-window__frame-fade:not([data-paged-switch-ghost]) [data-conversation-scene-owner]')?.dataset.conversationSceneOwner ?? '';
+          const timing = ghost.getAnimations()[0]?.effect?.getComputedTiming();
+          if (timing?.progress != null) seen.progress = Math.max(seen.progress, timing.progress);
+          requestAnimationFrame(read);
+        };
+        requestAnimationFrame(read);
+      });
+      observer.observe(document.body, { subtree: true, childList: true });
+    });
+    await page.getByRole('button', { name: 'New conversation' }).first().click();
+    await page.waitForFunction(() => (window as unknown as { __late: { removedAt: number } }).__late.removedAt >= 0);
+    const late = await page.evaluate(() => (window as unknown as { __late: { progress: number; ownerAtEnd: string } }).__late);
+    expect(late.progress).toBeGreaterThan(0.85);
+    expect(late.ownerAtEnd).toBe('workspace-transition');
+    await page.locator('.conversation-surface[data-conversation-scene-owner="rest"]').waitFor();
+    expect(await page.locator('[data-paged-switch-ghost]').count()).toBe(0);
+    expect(page.errors).toEqual([]);
+  });
+
   it('is drawn a third of the way through for review, light and dark', async () => {
     for (const scheme of ['light', 'dark'] as const) {
       const page = await open(scheme);
       // Held still at one moment of the move in the task that starts it, so the picture shows that
-      // moment and not a later one (the switch still ends on its own clock, which a picture on a
-      // loaded machine may miss).
+      // moment and not a later one.
       await page.evaluate(() => {
         const observer = new MutationObserver(() => {
           if (!document.querySelector('[data-paged-switch-ghost]')) return;

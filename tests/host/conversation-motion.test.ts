@@ -100,7 +100,7 @@ test('in the column layout a new conversation pages in as the old one pages out'
   expect(seen.points.at(-1)!.ghost.top).toBeGreaterThanOrEqual(height);
   expect(paging.owners.every((owner) => owner === 'workspace-transition')).toBe(true);
   await host.session.waitFor(`return document.querySelector('.main-window__frame-fade .conversation-surface')?.dataset.conversationSceneOwner === 'rest'`, 5_000);
-  // The switch ends on its own clock; on a loaded machine the new page may still be finishing its move.
+  // Both moves end together; the incoming one is awaited, whichever the page finished first.
   const live = await host.session.executeAsync<number>(
     `const fade = document.querySelector('.main-window__frame-fade:not([data-paged-switch-ghost])');
      await Promise.allSettled(fade.getAnimations().map((a) => a.finished));

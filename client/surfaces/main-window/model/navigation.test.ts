@@ -7,7 +7,7 @@ import type { Workspace } from '../../../model/workspace.ts';
 import { navAction, runAction } from './actions.ts';
 import { deckKey, windowKey, type KeyInput } from './keys.ts';
 import { valueAt } from './motion.ts';
-import { createNavigationModel, openGate, type BoardPort, type ConversationGate, type NavigationModel } from './navigation.ts';
+import { createNavigationModel, openGate, SWITCH_FALLBACK_GRACE_MS, type BoardPort, type ConversationGate, type NavigationModel } from './navigation.ts';
 import { frameOf } from './navigation-state.ts';
 
 beforeEach(() => void vi.useFakeTimers({ now: Date.parse('2026-06-10T09:00:00.000Z') }));
@@ -501,7 +501,22 @@ describe('conversations', () => {
     expect(nav.getSnapshot()).toMatchObject({ sheet: { kind: 'none' }, mediaLibraryOpen: false });
     // No second creation (and so no second switch) while this one runs.
     expect(nav.createConversation()).toBe(false);
+    // The move on the page ends it; a finish for another switch does not.
+    nav.finishSwitch('ws-pocketparley');
     vi.advanceTimersByTime(480);
+    expect(nav.getSnapshot().switching).not.toBe(null);
+    nav.finishSwitch(created);
+    expect(nav.getSnapshot().switching).toBe(null);
+  });
+
+  it('a paged switch whose move never runs on the page ends on the clock, a little after its length', () => {
+    const { nav } = setup({ railFromAddress: 'column' });
+    nav.createConversation();
+    vi.advanceTimersByTime(160 + 520);
+    expect(nav.getSnapshot().switching).not.toBe(null);
+    vi.advanceTimersByTime(480 + SWITCH_FALLBACK_GRACE_MS - 1);
+    expect(nav.getSnapshot().switching).not.toBe(null);
+    vi.advanceTimersByTime(1);
     expect(nav.getSnapshot().switching).toBe(null);
   });
 

@@ -57,6 +57,9 @@ export const openGate: ConversationGate = {
   sending: () => false,
 };
 
+/** How long past its own length a paged switch whose move never ran on the page still owns the scene. */
+export const SWITCH_FALLBACK_GRACE_MS = 400;
+
 export interface NavigationDeps {
   board: BoardPort;
   preferences: PreferenceStore;
@@ -97,6 +100,8 @@ export interface NavigationModel {
   setDeveloper(developer: boolean): void;
   setGate(gate: ConversationGate | null): void;
   setMediaLibraryOpen(open: boolean): void;
+  /** The paged switch's move to `to` has run out on the page. */
+  finishSwitch(to: string): void;
 
   selectTab(tab: Tab): void;
   openTabMenu(): void;
@@ -435,7 +440,9 @@ export function createNavigationModel(deps: NavigationDeps): NavigationModel {
     if (state.mediaLibraryOpen) set({ mediaLibraryOpen: false });
     board.setActiveWorkspace(to);
     set({ switching: { from, to, direction: places >= 0 ? 1 : -1, motion: { from: 0, to: 1, startedAt: deps.now(), durationMs: duration, easing: 'ease-out' } } });
-    later('switch', duration, () => set({ switching: null }));
+    // The move starts at the next frame drawn, later on a busy page, and says itself when it has run
+    // out; the clock only ends a switch whose move never ran.
+    later('switch', duration > 0 ? duration + SWITCH_FALLBACK_GRACE_MS : 0, () => set({ switching: null }));
     return true;
   };
 
@@ -587,6 +594,11 @@ export function createNavigationModel(deps: NavigationDeps): NavigationModel {
     },
     setMediaLibraryOpen(open) {
       if (open !== state.mediaLibraryOpen) set({ mediaLibraryOpen: open });
+    },
+    finishSwitch(to) {
+      if (state.switching?.to !== to) return;
+      cancel('switch');
+      set({ switching: null });
     },
 
     selectTab,

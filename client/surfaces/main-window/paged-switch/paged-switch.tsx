@@ -39,8 +39,10 @@ export function PagedSwitchMotion(props: { live: RefObject<HTMLElement | null> }
       const element = leaveGhost(frame, host);
       const animation = element.animate(motion.outgoing, { ...motion.options, fill: 'forwards' });
       ghost = { element, animation };
+      // The switch lasts as long as its move on the page, which starts at the next frame drawn.
       animation.onfinish = () => {
         if (ghost?.element === element) dropGhost();
+        nav.finishSwitch(change.to);
       };
       frame.animate(motion.incoming, motion.options);
     });
