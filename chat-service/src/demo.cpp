@@ -75,7 +75,10 @@ const char* k_question_fence =
 
 std::string census_line(const placeholder_census& census) {
     if (census.empty()) {
-        return "none: no names, e-mail addresses, dates, telephone numbers or record numbers were found to replace";
+        // A participant's own safe identifier is free text the service cannot tell from other words,
+        // so "none" here must not claim that no name was replaced.
+        return "none in numbered form ([PERSON_1] and the like); a participant's own safe identifier, where one is "
+               "set, stands in for their name and is not counted here";
     }
     std::vector<std::string> parts;
     if (census.persons) parts.push_back(counted(census.persons, "name", "names"));

@@ -24,9 +24,12 @@ TEST(demo, the_reply_tells_what_arrived_and_names_the_kinds_of_stand_ins_without
     EXPECT_EQ(demo_reply(request), reply);
 }
 
-TEST(demo, without_stand_ins_the_reply_says_none_were_needed) {
-    auto reply = demo_reply(ask({{"user", "What are red flags for headache?"}}));
-    EXPECT_NE(reply.find("none:"), std::string::npos);
+TEST(demo, without_numbered_stand_ins_the_reply_says_so_without_claiming_no_name_was_replaced) {
+    // "Patient A" is what a safe identifier looks like on the wire: nothing marks it as a stand-in.
+    auto reply = demo_reply(ask({{"user", "What are red flags for headache in Patient A?"}}));
+    EXPECT_NE(reply.find("none in numbered form"), std::string::npos);
+    EXPECT_NE(reply.find("safe identifier"), std::string::npos);
+    EXPECT_EQ(reply.find("no names"), std::string::npos);
 }
 
 std::optional<nlohmann::json> fence_of(const std::string& reply) {
