@@ -206,6 +206,23 @@ describe('spatial focus', () => {
 
   it('a citation opens its evidence picture with its box; the enlarged picture closes it; a refused opening is still recorded', async () => {
     const page = await openFocusConversation();
+    // The thread's card shows the picture whole, with the box where the locator puts it.
+    const card = page.getByRole('article', { name: 'Your media: Medication label' });
+    const picture = card.getByRole('img', { name: 'Medication label' });
+    await expect.poll(() => picture.evaluate((image) => (image as HTMLImageElement).complete && (image as HTMLImageElement).naturalWidth > 0)).toBe(true);
+    const shown = await card.evaluate((article) => {
+      const image = article.querySelector('img')!.getBoundingClientRect();
+      const box = article.querySelector('[aria-label="Evidence location on page 1"]')!.getBoundingClientRect();
+      const natural = article.querySelector('img')!;
+      return {
+        box: [(box.left - image.left) / image.width, (box.top - image.top) / image.height, box.width / image.width, box.height / image.height],
+        // Drawn at the picture's own proportions: nothing of it is cut away.
+        aspect: image.width / image.height - natural.naturalWidth / natural.naturalHeight,
+      };
+    });
+    shown.box.forEach((value, index) => expect(value).toBeCloseTo([0.12, 0.3, 0.5, 0.14][index]!, 2));
+    expect(Math.abs(shown.aspect)).toBeLessThan(0.02);
+    await card.screenshot({ path: join(screens, 'evidence-card-light.png') });
     await pressOpen(page, 'Inspect source 1');
     await expect.poll(() => scene(page)).toBe('spatial-focus engaged');
     const dialog = page.getByRole('dialog', { name: 'Your media: Medication label' });

@@ -9,33 +9,12 @@ import { cardLabel, cardPlainText, textForm } from '../model/card-text.ts';
 import type { SpatialFocusState } from '../model/spatial-focus.ts';
 import type { PlacedObject } from '../model/thread-layout.ts';
 import { keepTabInside } from '../../controls/modal/modal.browser.ts';
+import { EvidenceBoxes } from '../evidence-boxes/index.ts';
 import { useSurfaceActions } from '../surface/surface-context.tsx';
 import '../../tokens.css';
 import './spatial-focus.css';
 
 export const CLOSE_FOCUS_LABEL = 'Close spatial focus';
-export const EVIDENCE_BOX_LABEL = 'Evidence location on page ';
-
-function EvidenceBoxes({ source }: { source: EvidenceSource | undefined }) {
-  const boxed = (source?.locators ?? []).filter((locator) => locator.bbox);
-  if (boxed.length === 0) return null;
-  return (
-    <>
-      {boxed.map((locator) => {
-        const box = locator.bbox!;
-        return (
-          <span
-            key={locator.id}
-            className="spatial-focus__evidence-box"
-            role="img"
-            aria-label={`${EVIDENCE_BOX_LABEL}${locator.page ?? 1}`}
-            style={{ left: `${box.left * 100}%`, top: `${box.top * 100}%`, width: `${box.width * 100}%`, height: `${box.height * 100}%` }}
-          />
-        );
-      })}
-    </>
-  );
-}
 
 function FocusedMedia({ media, source }: { media: MediaRef; source: EvidenceSource | undefined }) {
   if (media.type === 'image' && media.url !== '') {

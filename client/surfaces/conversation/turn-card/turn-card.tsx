@@ -5,8 +5,10 @@ import type { ConversationObject } from '../../../conversation/turns/projection.
 import type { StreamingRender } from '../../../conversation/reply/types.ts';
 import type { Block, InquiryAnswerBlock, InquiryBlock } from '../../../model/turn.ts';
 import type { MediaRef } from '../../../model/media.ts';
+import type { EvidenceSource } from '../../../model/workspace.ts';
 import { citationNumbers, mentionDisplay } from '../../../privacy/participants.ts';
 import { ApprovalCard } from '../approval/index.ts';
+import { EvidenceBoxes, hasEvidenceBoxes } from '../evidence-boxes/index.ts';
 import { SelectControl, useItemSelection } from '../evidence-compare/index.ts';
 import { FaultNotice } from '../fault-notice/index.ts';
 import { BookmarkIcon, CheckIcon, CopyIcon, EditIcon, FileIcon, RegenerateIcon, TrashIcon } from '../icons/index.ts';
@@ -82,11 +84,20 @@ function InlineBlocks({ blocks }: { blocks: Block[] }) {
   );
 }
 
-function MediaBody({ media, mine }: { media: MediaRef; mine: boolean }) {
+function MediaBody({ media, mine, source }: { media: MediaRef; mine: boolean; source: EvidenceSource | undefined }) {
   if (media.type === 'image' && media.url !== '') {
+    // A picture with marked places is shown whole, never cropped, so each mark sits where it points.
+    const marked = hasEvidenceBoxes(source);
     return (
-      <figure className="media-card" data-side={mine ? 'you' : 'assistant'}>
-        <img src={media.previewUrl ?? media.url} alt={media.name} loading="lazy" decoding="async" />
+      <figure className="media-card" data-side={mine ? 'you' : 'assistant'} data-evidence-marked={marked || undefined}>
+        {marked ? (
+          <span className="media-card__picture">
+            <img src={media.previewUrl ?? media.url} alt={media.name} loading="lazy" decoding="async" />
+            <EvidenceBoxes source={source} />
+          </span>
+        ) : (
+          <img src={media.previewUrl ?? media.url} alt={media.name} loading="lazy" decoding="async" />
+        )}
         <figcaption>{media.name}</figcaption>
       </figure>
     );
@@ -347,7 +358,7 @@ export const TurnCard = memo(function TurnCard({ object, side, width, x, gapAfte
     return (
       <div className="turn-row" {...common}>
         <article className="turn-card turn-card--media" aria-label={label} tabIndex={-1} onClick={selection.onCardClick}>
-          <MediaBody media={media.media} mine={side === 'you'} />
+          <MediaBody media={media.media} mine={side === 'you'} source={object.evidenceSource} />
           <MediaCardControls objectId={object.id} name={media.media.name} />
         </article>
         <SelectControl selection={selection} side={side} />

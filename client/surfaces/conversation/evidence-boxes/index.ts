@@ -1,0 +1,1 @@
+export { EvidenceBoxes, hasEvidenceBoxes } from './evidence-boxes.tsx';
