@@ -7,32 +7,25 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { repoRoot } from '../support/paths.ts';
-import { startConversationPeer, type ConversationPeer } from './conversation-peer.ts';
-import { clickElement, hostWindowId, pressKeys, xdotool } from './desktop.ts';
-import { loaded, openHostWindow, type HostWindow } from './host-session.ts';
+import { closeConversationWindow, COMPOSER, openConversationWindow, type ConversationWindow } from './conversation-window.ts';
+import { clickElement, pressKeys, xdotool } from './desktop.ts';
+import type { HostWindow } from './host-session.ts';
 
-let peer: ConversationPeer;
+let opened: ConversationWindow | undefined;
 let host: HostWindow;
 let windowId: string;
 
-const COMPOSER = 'textarea[aria-label="Say something…"]';
 const CHART = '[role="dialog"][aria-labelledby]';
 const poll = { timeout: 15_000, interval: 100 };
 const screens = join(repoRoot, 'build', 'screens', 'chart');
 
 beforeAll(async () => {
   mkdirSync(screens, { recursive: true });
-  peer = await startConversationPeer();
-  host = await openHostWindow({ chatServiceCertificate: peer.service.certificate });
-  await loaded(host.session);
-  await host.session.waitFor(`return document.querySelector(${JSON.stringify(COMPOSER)})`, 15_000);
-  windowId = hostWindowId(host.pid());
+  opened = await openConversationWindow();
+  ({ host, windowId } = opened);
 });
 
-afterAll(async () => {
-  await host?.close();
-  await peer?.stop();
-});
+afterAll(() => closeConversationWindow(opened));
 
 const tileText = (title: string) =>
   host.session.execute<string>(`return document.querySelector(${JSON.stringify(`${CHART} [role="group"][aria-label="${title}"]`)})?.textContent ?? '';`);

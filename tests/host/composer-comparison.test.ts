@@ -12,7 +12,7 @@ import { CONVERSATION, evidenceItems } from '../browser/evidence-conversation.ts
 import { clickElement, hostWindowId, pressKeys, xdotool } from './desktop.ts';
 import { loaded, openHostWindow, type HostWindow } from './host-session.ts';
 
-const COMPOSER = 'textarea[aria-label="Say something…"]';
+import { COMPOSER } from './conversation-window.ts';
 const PERSONA_BUTTON = 'button[aria-label^="Persona: "]';
 const CHOOSER = '[role="listbox"][aria-label="Choose persona"]';
 const poll = { timeout: 15_000, interval: 100 };

@@ -9,32 +9,27 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import { copyAt, watchPagedSwitch, watchSendFlight, type FlightWatch, type SwitchWatch } from '../support/motion-watch.ts';
 import { repoRoot } from '../support/paths.ts';
-import { startConversationPeer, type ConversationPeer } from './conversation-peer.ts';
-import { clickElement, hostWindowId, pressKeys, xdotool } from './desktop.ts';
-import { loaded, openHostWindow, type HostWindow } from './host-session.ts';
+import type { ConversationPeer } from './conversation-peer.ts';
+import { closeConversationWindow, COMPOSER, openConversationWindow, type ConversationWindow } from './conversation-window.ts';
+import { clickElement, pressKeys, xdotool } from './desktop.ts';
+import { loaded, type HostWindow } from './host-session.ts';
 
-const COMPOSER = 'textarea[aria-label="Say something…"]';
 const screens = join(repoRoot, 'build', 'screens', 'motion');
 const poll = { timeout: 15_000, interval: 100 };
 
+let opened: ConversationWindow | undefined;
 let peer: ConversationPeer;
 let host: HostWindow;
 let windowId: string;
 
 beforeAll(async () => {
   mkdirSync(screens, { recursive: true });
-  peer = await startConversationPeer();
+  opened = await openConversationWindow();
+  ({ peer, host, windowId } = opened);
   peer.answer = () => ({ pieces: ['Noted. ', 'Here is ', 'a short answer.'], gapMs: 60 });
-  host = await openHostWindow({ chatServiceCertificate: peer.service.certificate });
-  await loaded(host.session);
-  await host.session.waitFor(`return document.querySelector(${JSON.stringify(COMPOSER)})`, 15_000);
-  windowId = hostWindowId(host.pid());
 });
 
-afterAll(async () => {
-  await host?.close();
-  await peer?.stop();
-});
+afterAll(() => closeConversationWindow(opened));
 
 const shoot = (name: string) => execFileSync('import', ['-window', windowId, join(screens, `${name}.png`)]);
 

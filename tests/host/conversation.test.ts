@@ -4,37 +4,31 @@
 import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, beforeEach, describe, expect, test } from 'vitest';
-import { startConversationPeer, type ConversationPeer } from './conversation-peer.ts';
-import { clickElement, clickSettled as clickSettledAt, hostWindowId, pressKeys, xdotool } from './desktop.ts';
-import { loaded, openHostWindow, type HostWindow } from './host-session.ts';
+import type { ConversationPeer } from './conversation-peer.ts';
+import { closeConversationWindow, COMPOSER, openConversationWindow, type ConversationWindow } from './conversation-window.ts';
+import { clickElement, clickSettled as clickSettledAt, pressKeys, xdotool } from './desktop.ts';
+import { loaded, type HostWindow } from './host-session.ts';
 
+let opened: ConversationWindow | undefined;
 let peer: ConversationPeer;
 let host: HostWindow;
 let windowId: string;
 let downloads: string;
 
-const COMPOSER = 'textarea[aria-label="Say something…"]';
 const poll = { timeout: 15_000, interval: 100 };
 
 beforeAll(async () => {
-  peer = await startConversationPeer();
-  host = await openHostWindow({
-    chatServiceCertificate: peer.service.certificate,
+  opened = await openConversationWindow({
     prepare: ({ data, config }) => {
       downloads = join(data, '..', 'Downloads');
       mkdirSync(downloads);
       writeFileSync(join(config, 'user-dirs.dirs'), 'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n');
     },
   });
-  await loaded(host.session);
-  await host.session.waitFor(`return document.querySelector(${JSON.stringify(COMPOSER)})`, 15_000);
-  windowId = hostWindowId(host.pid());
+  ({ peer, host, windowId } = opened);
 });
 
-afterAll(async () => {
-  await host?.close();
-  await peer?.stop();
-});
+afterAll(() => closeConversationWindow(opened));
 
 beforeEach(() => {
   peer.answer = () => ({ pieces: ['Noted. ', 'Here is ', 'a short answer.'], gapMs: 20 });
