@@ -1,7 +1,5 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchChromium } from '../../tests/support/chromium.ts';
-import { loadModules, startModuleServer, type ModuleServer } from '../../tests/support/module-server.ts';
+import { describe, expect, it } from 'vitest';
+import { modulePagePerFile } from '../../tests/support/module-page.ts';
 import type * as PageEvents from './page-events.browser.ts';
 import type * as BoardStore from './board-store.ts';
 import type * as Startup from './startup.ts';
@@ -14,31 +12,16 @@ interface Modules {
   prefs: typeof Preferences;
 }
 
-let server: ModuleServer;
-let browser: Browser;
-let page: Page;
-
-beforeAll(async () => {
-  server = await startModuleServer();
-  browser = await launchChromium();
-  page = await browser.newPage();
-  await page.goto(server.blankPage);
-  await loadModules(page, {
+const modulePage = modulePagePerFile({
     events: '/client/boards/page-events.browser.ts',
     store: '/client/boards/board-store.ts',
     startup: '/client/boards/startup.ts',
     prefs: '/client/frame/preferences.ts',
   });
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
 
 describe('board page events in a real page', () => {
   it('a widget patch dispatched on the window reaches the board, an incomplete one does not', async () => {
-    const result = await page.evaluate(() => {
+    const result = await modulePage().evaluate(() => {
       const m = (window as unknown as { __modules: Modules }).__modules;
       const start = m.startup.startWorkspaceState(null, m.prefs.memoryStore(), Date.now());
       const board = m.store.createBoardStore(start, { now: () => Date.now(), reducedMotion: () => false, preferences: m.prefs.memoryStore() });
@@ -55,7 +38,7 @@ describe('board page events in a real page', () => {
   });
 
   it('page hide, unload and a hidden page each flush, until disposed', async () => {
-    const flushes = await page.evaluate(() => {
+    const flushes = await modulePage().evaluate(() => {
       const m = (window as unknown as { __modules: Modules }).__modules;
       let count = 0;
       const dispose = m.events.flushWhenPageLeaves(() => (count += 1));

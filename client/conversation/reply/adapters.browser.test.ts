@@ -1,7 +1,5 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchChromium } from '../../../tests/support/chromium.ts';
-import { loadModules, startModuleServer, type ModuleServer } from '../../../tests/support/module-server.ts';
+import { describe, expect, it } from 'vitest';
+import { modulePagePerFile } from '../../../tests/support/module-page.ts';
 import type * as Frames from './frames.browser.ts';
 import type * as Segmenter from './segmenter.browser.ts';
 import type * as PartialRender from './partial-render.ts';
@@ -12,30 +10,15 @@ interface Modules {
   render: typeof PartialRender;
 }
 
-let server: ModuleServer;
-let browser: Browser;
-let page: Page;
-
-beforeAll(async () => {
-  server = await startModuleServer();
-  browser = await launchChromium();
-  page = await browser.newPage();
-  await page.goto(server.blankPage);
-  await loadModules(page, {
+const modulePage = modulePagePerFile({
     frames: '/client/conversation/reply/frames.browser.ts',
     segmenter: '/client/conversation/reply/segmenter.browser.ts',
     render: '/client/conversation/reply/partial-render.ts',
   });
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
 
 describe('the partial render adapters in a real page', () => {
   it('a burst of deltas is drawn once on the next display frame, held back at the last word', async () => {
-    const drawn = await page.evaluate(async () => {
+    const drawn = await modulePage().evaluate(async () => {
       const m = (window as unknown as { __modules: Modules }).__modules;
       const segmenter = m.segmenter.createWordSegmenter();
       const out: string[] = [];
@@ -50,7 +33,7 @@ describe('the partial render adapters in a real page', () => {
   });
 
   it('a cancelled frame is never drawn', async () => {
-    const ran = await page.evaluate(async () => {
+    const ran = await modulePage().evaluate(async () => {
       const m = (window as unknown as { __modules: Modules }).__modules;
       const frames = m.frames.createAnimationFrames();
       let count = 0;

@@ -1,28 +1,11 @@
-import { afterAll, beforeAll, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchChromium } from '../../../tests/support/chromium.ts';
-import { loadModules, startModuleServer, type ModuleServer } from '../../../tests/support/module-server.ts';
+import { expect, it } from 'vitest';
+import { modulePagePerFile } from '../../../tests/support/module-page.ts';
 import type * as Engine from './index.ts';
 
-let server: ModuleServer;
-let browser: Browser;
-let page: Page;
-
-beforeAll(async () => {
-  server = await startModuleServer();
-  browser = await launchChromium();
-  page = await browser.newPage();
-  await page.goto(server.blankPage);
-  await loadModules(page, { engine: '/client/privacy/deidentify/index.ts' });
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const modulePage = modulePagePerFile({ engine: '/client/privacy/deidentify/index.ts' });
 
 it('in a real page the recogniser loads on demand, and until then the cue words stand for it', async () => {
-  const result = await page.evaluate(async () => {
+  const result = await modulePage().evaluate(async () => {
     const { engine } = (window as unknown as { __modules: { engine: typeof Engine } }).__modules;
     const recogniser = engine.createPersonRecogniser();
     const options = { participants: [{ canonicalName: 'Adaeze Okafor' }], redactNicknames: true, recogniser };

@@ -1,31 +1,14 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchChromium } from '../../../../tests/support/chromium.ts';
-import { loadModules, startModuleServer, type ModuleServer } from '../../../../tests/support/module-server.ts';
+import { describe, expect, it } from 'vitest';
+import { modulePagePerFile } from '../../../../tests/support/module-page.ts';
 import type * as Modal from './modal.browser.ts';
 
-let server: ModuleServer;
-let browser: Browser;
-let page: Page;
+const modulePage = modulePagePerFile({ modal: '/client/surfaces/controls/modal/modal.browser.ts' });
 
-beforeAll(async () => {
-  server = await startModuleServer();
-  browser = await launchChromium();
-  page = await browser.newPage();
-  await page.goto(server.blankPage);
-  await loadModules(page, { modal: '/client/surfaces/controls/modal/modal.browser.ts' });
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
-
-const focused = () => page.evaluate(() => document.activeElement?.id ?? '');
+const focused = () => modulePage().evaluate(() => document.activeElement?.id ?? '');
 
 describe('a modal overlay in a real page', () => {
   it('Tab goes round the drawn, enabled controls and brings an outside focus back in', async () => {
-    await page.evaluate(() => {
+    await modulePage().evaluate(() => {
       const m = (window as unknown as { __modules: { modal: typeof Modal } }).__modules.modal;
       document.body.innerHTML = `
         <button id="behind">Behind</button>
@@ -47,21 +30,21 @@ describe('a modal overlay in a real page', () => {
     });
     const walk: string[] = [];
     for (const key of ['Tab', 'Tab', 'Tab', 'Shift+Tab', 'Shift+Tab']) {
-      await page.keyboard.press(key);
+      await modulePage().keyboard.press(key);
       walk.push(await focused());
     }
     // The fixed-position control has no offset parent and still counts; the hidden ones never do.
     expect(walk).toEqual(['a', 'b', 'c', 'b', 'a']);
-    await page.keyboard.press('Shift+Tab');
+    await modulePage().keyboard.press('Shift+Tab');
     expect(await focused()).toBe('c');
 
-    await page.evaluate(() => document.getElementById('behind')!.focus());
-    await page.keyboard.press('Tab');
+    await modulePage().evaluate(() => document.getElementById('behind')!.focus());
+    await modulePage().keyboard.press('Tab');
     expect(await focused()).toBe('a');
   });
 
   it('makes the rest of the page inert and frees only what it made inert', async () => {
-    const states = await page.evaluate(() => {
+    const states = await modulePage().evaluate(() => {
       const m = (window as unknown as { __modules: { modal: typeof Modal } }).__modules.modal;
       document.body.innerHTML = `<main id="main"></main><aside id="already" inert></aside><div id="layer"><section id="sheet"></section></div>`;
       const read = () => ['main', 'already', 'layer'].map((id) => (document.getElementById(id) as HTMLElement).inert);
@@ -74,7 +57,7 @@ describe('a modal overlay in a real page', () => {
   });
 
   it('a newly opened overlay focuses its marked control first, else its first drawn one', async () => {
-    const firsts = await page.evaluate(() => {
+    const firsts = await modulePage().evaluate(() => {
       const m = (window as unknown as { __modules: { modal: typeof Modal } }).__modules.modal;
       document.body.innerHTML = `<div id="one"><button style="display:none">x</button><button id="plain">y</button></div>
         <div id="two"><button>x</button><button id="marked" data-autofocus>y</button></div><div id="three"></div>`;
