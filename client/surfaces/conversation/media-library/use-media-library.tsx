@@ -19,6 +19,8 @@ export interface MediaLibraryOptions {
   windowWidth: number;
   /** Switches the window to the Library tab; null outside a main window. */
   openLibraryTab: (() => void) | null;
+  /** Whether the scene is free for the browser now; a flying message or an open view keeps it. */
+  canOpen(): boolean;
   /** Tells the window the browser is open, so the frame takes the whole width meanwhile. */
   onOpenChange?(open: boolean): void;
   focusComposer(): void;
@@ -121,6 +123,11 @@ export function useMediaLibrary(options: MediaLibraryOptions): MediaLibrary {
     entries,
     open(element) {
       trigger.current = element;
+      // Refused, the focus stays with the button that asked rather than with the menu it came from.
+      if (!latest.current.options.canOpen()) {
+        element?.focus();
+        return;
+      }
       menu.open(latest.current.entries.length + 1);
     },
     close,

@@ -228,6 +228,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
     addToDraft: (media) => drafts.change(conversationId, { attachments: [...(drafts.get(conversationId)?.attachments ?? []), media] }),
     windowWidth,
     openLibraryTab: windowCommands ? () => windowCommands.selectTab('library') : null,
+    canOpen: () => sceneOwnerNow.current === 'rest' || sceneOwnerNow.current === 'attachment-source',
     onOpenChange: windowCommands?.setMediaLibraryOpen,
     focusComposer: focusComposerNow,
   });
