@@ -1,13 +1,14 @@
 // The composer's media browser in the built client, as the host serves it, with real keys: opened
 // from the attach menu's "From this chat", moved through with the arrows, an entry chosen into the
 // draft, an entry already in the draft refused, Escape and the outside area, and "More" switching
-// to the Library tab. Screenshots for review under build/screens/media-library.
+// to the Library tab, and a full strip scrolling to its selection and under the wheel. Screenshots for review under build/screens/media-library.
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { beforeAll, describe, expect, it } from 'vitest';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startEmbeddedServer } from '../support/embedded-server.ts';
 import { repoRoot } from '../support/paths.ts';
+import { pageErrors, startConversationPages, type ConversationPages } from './conversation-page.ts';
 import { browserPerFile } from './store.test-support.ts';
 
 const pages = browserPerFile(startEmbeddedServer);
@@ -150,5 +151,70 @@ describe('the media browser', () => {
     await settled(page);
     await page.screenshot({ path: join(screens, `${name}.png`) });
     expect(page.errors).toEqual([]);
+  });
+});
+
+describe('a full strip', () => {
+  let harness: ConversationPages;
+  beforeAll(async () => {
+    harness = await startConversationPages();
+  });
+  afterAll(async () => harness?.close());
+
+  const conversation = { id: 'chat-strip', name: 'Wound photos', color: '#3b82f6', kind: 'conversation' };
+  // Six messages of two photos each: twelve objects, of which the browser shows eleven.
+  const items = Array.from({ length: 6 }, (_, turn) => ({
+    id: `turn-local-${turn}`,
+    turnId: `turn-local-${turn}`,
+    workspaceId: conversation.id,
+    type: 'text',
+    name: 'Photos',
+    title: 'Photos',
+    content: '',
+    description: '',
+    status: 'noted',
+    createdAt: new Date(Date.UTC(2026, 3, 1, 10, turn)).toISOString(),
+    authorRole: 'patient',
+    sequence: turn + 1,
+    lifecycle: 'stored',
+    blocks: [0, 1].map((n) => ({
+      id: `turn-local-${turn}-media-${n}`,
+      type: 'media',
+      media: { id: `photo-${turn}-${n}`, type: 'image', url: '/conversation-bedside.jpg', name: `Photo ${turn * 2 + n + 1}`, detail: 'Wound check', origin: 'local', intrinsicWidth: 1200, intrinsicHeight: 900 },
+    })),
+  }));
+
+  it('scrolls to keep the selection whole, and a vertical wheel scrolls it sideways without moving the thread', async () => {
+    const page = await harness.open({ conversationId: conversation.id, workspaces: [conversation], items, only: [] }, { width: 1100, height: 800 });
+    await page.getByRole('button', { name: 'Attach' }).click();
+    await page.getByRole('button', { name: 'From this chat' }).click();
+    await browser(page).waitFor();
+    expect(await options(page).count()).toBe(12);
+    const strip = browser(page);
+    const scrollLeft = () => strip.evaluate((element) => element.scrollLeft);
+    const shownWhole = (label: string) =>
+      strip.evaluate((element, name) => {
+        const tile = element.querySelector(`[aria-label="${name}"]`)!.getBoundingClientRect();
+        const box = element.getBoundingClientRect();
+        return tile.left >= box.left && tile.right <= box.right;
+      }, label);
+    expect(await scrollLeft()).toBe(0);
+    expect(await shownWhole('Open the full library')).toBe(false);
+
+    // Up from the first entry goes round to the last slot, at the far end of the strip.
+    await page.keyboard.press('ArrowUp');
+    expect(await focusedLabel(page)).toBe('Open the full library');
+    await expect.poll(() => shownWhole('Open the full library')).toBe(true);
+    await page.keyboard.press('ArrowDown');
+    await expect.poll(scrollLeft).toBe(0);
+
+    const thread = page.locator('.thread');
+    const threadTop = await thread.evaluate((element) => element.scrollTop);
+    const box = (await strip.boundingBox())!;
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.wheel(0, 240);
+    await expect.poll(scrollLeft).toBeGreaterThan(100);
+    expect(await thread.evaluate((element) => element.scrollTop)).toBe(threadTop);
+    expect(pageErrors(page)).toEqual([]);
   });
 });
