@@ -114,6 +114,14 @@ describe('the media browser', () => {
     await page.keyboard.press('Escape');
     await browser(page).waitFor({ state: 'detached' });
     expect(await focusedLabel(page)).toBe('Attach');
+
+    // Space chooses as Enter does: the note joins the draft beside the photo.
+    await openFromThisChat(page);
+    expect(await focusedLabel(page)).toBe(note);
+    await page.keyboard.press('Space');
+    await browser(page).waitFor({ state: 'detached' });
+    expect(await page.getByRole('list', { name: 'Attachments' }).getByRole('listitem').count()).toBe(2);
+    await page.getByRole('button', { name: 'Remove A few low-effort changes people often try:' }).waitFor();
     expect(page.errors).toEqual([]);
   });
 
