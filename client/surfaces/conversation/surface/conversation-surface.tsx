@@ -440,7 +440,6 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
   const attachments = draft?.attachments ?? [];
   const canSend = draft !== null && !searching && (draftText.trim() !== '' || attachments.length > 0);
 
-
   const chooser = useChooserPhase(menu === 'model');
   const scene = sceneOwner({
     ...restingScene,
