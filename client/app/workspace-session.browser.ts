@@ -2,6 +2,7 @@
 // the page store, and the reply controller writing into that board. The board root makes one per
 // store policy and disposes it when the policy changes or the root goes away.
 import { createBoardStore } from '../boards/board-store.ts';
+import { createSavedNoteLists } from '../boards/media-library/saved-notes.ts';
 import { replyBoardOf } from '../boards/reply-board.ts';
 import { startWorkspaceState, type LoadedBoard } from '../boards/startup.ts';
 import { createReplyController } from '../conversation/reply/controller.ts';
@@ -57,6 +58,7 @@ export function createWorkspaceSession(
   const workspaces = () => board.getSnapshot().workspaces;
   const temporary = store.temporarySession();
   const skills = createSavedSkillCaches();
+  const notes = createSavedNoteLists();
 
   const controller = createReplyController({
     board: replyBoardOf(board),
@@ -87,12 +89,14 @@ export function createWorkspaceSession(
     const cleared = new Set([...TEMPORARY_CONVERSATION_IDS, ...workspaces().filter((workspace) => workspace.ephemeral === true).map((workspace) => workspace.id)]);
     for (const id of cleared) controller.forgetConversation(id);
     skills.cacheFor(store.temporaryMemory).clear();
+    notes.listFor(store.temporaryMemory).clear();
   });
 
   return {
     policy,
     board,
     replies: controller,
+    notes,
     dispose() {
       stopOpening();
       stopForgetting();

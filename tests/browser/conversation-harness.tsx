@@ -7,6 +7,7 @@ import { flushSync } from 'react-dom';
 import { createBoardStore } from '../../client/boards/board-store.ts';
 import { replyBoardOf } from '../../client/boards/reply-board.ts';
 import { startWorkspaceState } from '../../client/boards/startup.ts';
+import { createSavedNoteLists } from '../../client/boards/media-library/saved-notes.ts';
 import { createReplyController } from '../../client/conversation/reply/controller.ts';
 import { consoleReplyLog } from '../../client/conversation/reply/deps.ts';
 import { createAnimationFrames } from '../../client/conversation/reply/frames.browser.ts';
@@ -100,7 +101,7 @@ export function mount(options: MountOptions = {}) {
     log: consoleReplyLog,
   });
   const autosave = store.connectAutosave(board, policy);
-  const session = { policy, board, replies, dispose: () => replies.dispose() };
+  const session = { policy, board, replies, notes: createSavedNoteLists(), dispose: () => replies.dispose() };
   const inset = options.inset ?? 0;
   const width = options.width ?? window.innerWidth;
   const height = options.height ?? window.innerHeight;

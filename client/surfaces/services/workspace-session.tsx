@@ -4,12 +4,15 @@
 import { createContext, useContext, type ReactNode } from 'react';
 import type { BoardStore } from '../../boards/board-store.ts';
 import type { ReplyController } from '../../conversation/reply/types.ts';
+import type { SavedNoteLists } from '../../boards/media-library/saved-notes.ts';
 
 export interface WorkspaceSession {
   /** The store policy the board was opened with. */
   readonly policy: string;
   readonly board: BoardStore;
   readonly replies: ReplyController;
+  /** The saved notes of each store, read once per store and kept for the session. */
+  readonly notes: SavedNoteLists;
   /** Cancels timers and subscriptions the session made. */
   dispose(): void;
 }

@@ -53,6 +53,8 @@ export interface ComposerProps {
   onPersona(entry: PersonaEntry): void;
   onFiles(kind: FileKind, files: FileList): void;
   onRemoveAttachment(id: string): void;
+  /** Opens the media library from the attach menu; focus goes back to `trigger` when it closes. */
+  onLibrary?(trigger: HTMLElement | null): void;
   /** Opens the review of the message as it will be sent. */
   onReview?(): void;
 }
@@ -62,9 +64,10 @@ const ACCEPT: Record<FileKind, string> = {
   document: '.pdf,.txt,.md,.doc,.docx,application/pdf,text/plain',
 };
 
-const ATTACH_TILES: { kind: FileKind; label: string; hint: string }[] = [
+const ATTACH_TILES: { kind: FileKind | 'library'; label: string; hint: string }[] = [
   { kind: 'image', label: 'Photo or scan', hint: 'JPG · PNG · HEIC' },
   { kind: 'document', label: 'Document', hint: 'PDF · DOCX · TXT · CSV · MD' },
+  { kind: 'library', label: 'From this chat', hint: 'ALREADY IN THIS CONVERSATION' },
 ];
 
 export const Composer = forwardRef<ComposerHandle, ComposerProps>(function Composer(props, ref) {
@@ -241,6 +244,11 @@ export const Composer = forwardRef<ComposerHandle, ComposerProps>(function Compo
               autoFocus={index === 0}
               onFocus={() => setTile(index)}
               onClick={() => {
+                if (entry.kind === 'library') {
+                  props.onMenu('none');
+                  props.onLibrary?.(attachButton.current);
+                  return;
+                }
                 pickingKind.current = entry.kind;
                 if (fileInput.current) {
                   fileInput.current.accept = ACCEPT[entry.kind];

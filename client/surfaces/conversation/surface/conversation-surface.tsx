@@ -28,11 +28,12 @@ import { initialFollow, type FollowState } from '../model/follow.ts';
 import { createInquiryProgressStore } from '../model/inquiry-progress.ts';
 import { laneGeometry } from '../model/placement.ts';
 import { initialFinishWatch, watchReplies, type FinishWatch } from '../model/reply-finished.ts';
-import { savedNote } from '../model/saved-note.ts';
+import { savedNote } from '../../../boards/media-library/saved-note.ts';
 import { itemVisible, restingScene, sceneOwner, type SceneOwnerName } from '../model/scene-owner.ts';
 import { blockersOfScene } from '../model/overlay-blockers.ts';
 import { focusTargetFor } from '../model/spatial-focus.ts';
 import { MediaReel, useMediaReel } from '../media-reel/index.ts';
+import { MediaBrowser, useMediaLibrary } from '../media-library/index.ts';
 import { SpatialFocus, useSpatialFocus } from '../spatial-focus/index.ts';
 import { cachedProjection, threadObjects } from '../model/thread-items.ts';
 import { placeObjects } from '../model/thread-layout.ts';
@@ -218,6 +219,19 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
   const focusComposerNow = useCallback(() => composer.current?.focus(), []);
   const focus = useSpatialFocus({ conversationId, objects, root: surfaceRoot, thread: () => thread.current, blockers: overlayBlockers, focusComposer: focusComposerNow });
   const reel = useMediaReel({ conversationId, placed, blockers: overlayBlockers, focusComposer: focusComposerNow });
+  const windowCommands = useWindowCommands();
+  const library = useMediaLibrary({
+    conversationId,
+    objects,
+    notes: session.notes.listFor(storeFor(conversationId)),
+    draftAttachments: draft?.attachments ?? null,
+    addToDraft: (media) => drafts.change(conversationId, { attachments: [...(drafts.get(conversationId)?.attachments ?? []), media] }),
+    windowWidth,
+    openLibraryTab: windowCommands ? () => windowCommands.selectTab('library') : null,
+    canOpen: () => sceneOwnerNow.current === 'rest' || sceneOwnerNow.current === 'attachment-source',
+    onOpenChange: windowCommands?.setMediaLibraryOpen,
+    focusComposer: focusComposerNow,
+  });
   const overlays = useRef({ focus, reel, objects });
   overlays.current = { focus, reel, objects };
 
@@ -239,7 +253,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
       switchRunning,
       spatialFocusOpen: focus.state.phase !== 'closed',
       reelOpen: reel.phase !== 'closed',
-      composerMenuOpen: menu !== 'none',
+      composerMenuOpen: menu !== 'none' || library.state.phase !== 'closed',
     });
     if (!allowed) return;
     clearSearchTimer();
@@ -248,7 +262,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
     setSearch({ phase: 'opening', query: '', current: -1 });
     requestAnimationFrame(() => setSearch((current) => (current.phase === 'opening' ? { ...current, phase: 'open' } : current)));
     composer.current?.focus();
-  }, [search.phase, state.activeWorkspaceId, conversationId, menu, drafts, sendFlight.flight, switchRunning, focus.state.phase, reel.phase]);
+  }, [search.phase, state.activeWorkspaceId, conversationId, menu, library.state.phase, drafts, sendFlight.flight, switchRunning, focus.state.phase, reel.phase]);
 
   const closeSearch = useCallback(() => {
     clearSearchTimer();
@@ -337,12 +351,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
       copyText: writeClipboardText,
       async saveToLibrary(object, text) {
         const note = savedNote(text, object.title !== '' ? object.title : object.name, conversationId, Date.now(), Math.random);
-        try {
-          await storeFor(conversationId).saveLibraryEntry(note);
-          return true;
-        } catch {
-          return false;
-        }
+        return session.notes.listFor(storeFor(conversationId)).save(note);
       },
       async editAndResend(turnId, text) {
         return (await replies.editAndResend(conversationId, turnId, text)) === null;
@@ -405,7 +414,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
       reducedMotion: prefersReducedMotion,
       selection,
     }),
-    [conversationId, storeFor, replies, recovery, board, progress, announce, selection],
+    [conversationId, storeFor, replies, recovery, board, progress, announce, selection, session.notes],
   );
 
   // --- composer -------------------------------------------------------------------------------
@@ -441,8 +450,15 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
     search: search.phase,
     modelSelection: chooser.phase,
     attachmentSource: menu === 'attach' ? 'engaged' : 'closed',
+    library: library.state.phase,
   });
   sceneOwnerNow.current = scene.owner;
+  // Another owner taking the scene (a send, a switch, the deck) takes the media browser with it.
+  const libraryDisplaced = library.state.phase !== 'closed' && scene.owner !== 'library';
+  const closeLibrary = library.close;
+  useEffect(() => {
+    if (libraryDisplaced) closeLibrary(false);
+  }, [libraryDisplaced, closeLibrary]);
 
   const send = useCallback(() => {
     if (!draft || !canSend) return;
@@ -473,7 +489,6 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
     [replies, drafts, flights],
   );
 
-  const windowCommands = useWindowCommands();
   const chartOpen = useChartOpen(conversationId);
   const runAction = useCallback(
     (id: ConversationActionId) => {
@@ -710,8 +725,20 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
             }}
             onRemoveAttachment={(id) => drafts.change(conversationId, { attachments: attachments.filter((attachment) => attachment.id !== id) })}
             onReview={() => setPeopleDialog('review')}
+            onLibrary={library.open}
           />
         </div>
+        {library.state.phase !== 'closed' ? (
+          <MediaBrowser
+            state={library.state}
+            entries={library.entries}
+            place={{ centre: dockLeft + dockWidth / 2, maxWidth: lane.width, bottom: dockHeight + 26 }}
+            onKey={library.onKey}
+            onChoose={library.choose}
+            onSelect={library.select}
+            onClose={() => library.close(true)}
+          />
+        ) : null}
         <SendFlightLayer flight={sendFlight} objects={objects} settleThread={() => thread.current?.jumpToEnd()} />
         {notice ? (
           <div className="conversation-surface__notice" role="status">

@@ -13,6 +13,8 @@ export function Sidebar(props: { geometry: WindowGeometry }) {
   const tab = useNavigation((state) => state.tab);
   const tucked = useNavigation((state) => state.sidebarTucked);
   const deckOpen = useNavigation((state) => state.deck !== 'closed');
+  // The composer's media browser takes the frame's whole width; the sidebar steps aside meanwhile.
+  const mediaLibraryOpen = useNavigation((state) => state.mediaLibraryOpen);
   const tuckLabel = useNavigation((state) => navAction('tuck').label(state, platform));
   const { dock, window } = props.geometry;
   const panelHeight = Math.max(0, window.height - 20);
@@ -30,6 +32,8 @@ export function Sidebar(props: { geometry: WindowGeometry }) {
       className="sidebar"
       data-tucked={tucked || undefined}
       data-deck={deckOpen || undefined}
+      data-media-library={mediaLibraryOpen || undefined}
+      inert={mediaLibraryOpen || undefined}
       data-tab={tab}
       aria-label="Sidebar"
       style={{ ...collapse, left: dock.panelLeft, width: dock.panelWidth, height: panelHeight, transform: `translateX(${slide}px)` }}
