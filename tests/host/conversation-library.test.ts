@@ -8,15 +8,16 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { repoRoot } from '../support/paths.ts';
-import { startConversationPeer, type ConversationPeer } from './conversation-peer.ts';
-import { clickElement, hostWindowId, pressKeys } from './desktop.ts';
-import { loaded, openHostWindow, type HostWindow } from './host-session.ts';
+import type { ConversationPeer } from './conversation-peer.ts';
+import { closeConversationWindow, openConversationWindow, type ConversationWindow } from './conversation-window.ts';
+import { clickElement, pressKeys } from './desktop.ts';
+import type { HostWindow } from './host-session.ts';
 
+let opened: ConversationWindow | undefined;
 let peer: ConversationPeer;
 let host: HostWindow;
 let windowId: string;
 
-const COMPOSER = 'textarea[aria-label="Say something…"]';
 const ATTACH = 'button[aria-label="Attach"]';
 const BROWSER = '[role="listbox"][aria-label="Media browser"]';
 const BEDSIDE_CARDS = 'article[aria-label="Your media: Bedside"]';
@@ -25,18 +26,12 @@ const screens = join(repoRoot, 'build', 'screens', 'media-library');
 
 beforeAll(async () => {
   mkdirSync(screens, { recursive: true });
-  peer = await startConversationPeer();
+  opened = await openConversationWindow();
+  ({ peer, host, windowId } = opened);
   peer.answer = () => ({ pieces: ['The lamp ', 'is bright.'], gapMs: 20 });
-  host = await openHostWindow({ chatServiceCertificate: peer.service.certificate });
-  await loaded(host.session);
-  await host.session.waitFor(`return document.querySelector(${JSON.stringify(COMPOSER)})`, 15_000);
-  windowId = hostWindowId(host.pid());
 });
 
-afterAll(async () => {
-  await host?.close();
-  await peer?.stop();
-});
+afterAll(() => closeConversationWindow(opened));
 
 const focused = () => host.session.execute<string | null>('return document.activeElement?.getAttribute("aria-label") ?? document.activeElement?.textContent ?? null;');
 const browserOpen = () => host.session.execute<boolean>(`return !!document.querySelector(${JSON.stringify(BROWSER)});`);
