@@ -1,0 +1,137 @@
+// Files taken in through the composer's attach menu in real Chromium: a real file chooser, the
+// page's own FileReader and image decoder, the menu's phases as the scene reports them, failures
+// with "Choose again", and a removed attachment brought back with "Undo". Screenshots of the
+// menu's phases, both schemes, go to build/screens.
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { repoRoot } from '../support/paths.ts';
+import { solidPng } from '../support/png.ts';
+import { pageErrors, startConversationPages, type ConversationPages } from './conversation-page.ts';
+
+const screens = join(repoRoot, 'build', 'screens');
+const conversation = { id: 'chat-intake', name: 'Intake check', color: '#3b82f6', kind: 'conversation', participants: [] };
+
+let pages: ConversationPages;
+beforeAll(async () => {
+  mkdirSync(screens, { recursive: true });
+  pages = await startConversationPages();
+});
+afterAll(async () => pages?.close());
+
+async function openIntake(scheme: 'light' | 'dark' = 'light'): Promise<Page> {
+  const page = await pages.open({ conversationId: 'chat-intake', workspaces: [conversation], inset: 229 }, { width: 1280, height: 800 }, scheme);
+  await page.getByRole('textbox', { name: 'Say something…' }).waitFor();
+  return page;
+}
+
+const menu = (page: Page) => page.getByRole('group', { name: 'Attachment sources' });
+const png = { name: 'wound-photo.png', mimeType: 'image/png', buffer: solidPng(120, 80, [190, 90, 70]) };
+const broken = { name: 'broken-scan.png', mimeType: 'image/png', buffer: Buffer.from('this is not a picture') };
+
+/** Records, at every change, the scene, the menu's phase and status line, and the send button. */
+async function watchScene(page: Page) {
+  await page.evaluate(() => {
+    const seen: string[] = [];
+    const record = () => {
+      const root = document.querySelector('[data-conversation-scene-owner]');
+      const menuPhase = document.querySelector('[aria-label="Attachment sources"]')?.getAttribute('data-phase') ?? '-';
+      const status = document.querySelector('.attach-status')?.textContent ?? '';
+      const send = document.querySelector<HTMLButtonElement>('button[aria-label="Send message"]')?.disabled ? 'send-off' : 'send-on';
+      const line = `${root?.getAttribute('data-conversation-scene-owner')}/${root?.getAttribute('data-conversation-scene-phase')} menu:${menuPhase} ${send} ${status}`.trim();
+      if (seen.at(-1) !== line) seen.push(line);
+    };
+    record();
+    new MutationObserver(record).observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
+    (window as unknown as { seen: string[] }).seen = seen;
+  });
+  return () => page.evaluate(() => (window as unknown as { seen: string[] }).seen);
+}
+
+async function pick(page: Page, tile: 'Photo or scan' | 'Document', files: Parameters<import('playwright-core').FileChooser['setFiles']>[0]) {
+  const chooser = page.waitForEvent('filechooser');
+  await menu(page).getByRole('button', { name: tile }).click();
+  await (await chooser).setFiles(files);
+}
+
+describe('the attach menu', () => {
+  it('reads a picked photo into the draft, reporting entering, engaged and reading, then gives the composer the focus', async () => {
+    const page = await openIntake();
+    const seen = await watchScene(page);
+    await page.getByRole('button', { name: 'Attach' }).click();
+    await expect.poll(() => menu(page).getAttribute('data-phase')).toBe('engaged');
+    await pick(page, 'Photo or scan', png);
+
+    await page.getByRole('listitem').filter({ hasText: 'Attached: wound-photo.png' }).waitFor();
+    expect(await menu(page).count()).toBe(0);
+    await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute('aria-label'))).toBe('Say something…');
+    expect(await page.getByRole('button', { name: 'Send message' }).isEnabled()).toBe(true);
+    const lines = await seen();
+    expect(lines).toContain('attachment-source/entering menu:entering send-off');
+    expect(lines).toContain('attachment-source/engaged menu:engaged send-off');
+    // While the file is read the import owns the scene, the menu reports committing, and Send waits.
+    expect(lines).toContain('media-import/committing menu:committing send-off Reading wound-photo.png…');
+    expect(lines.at(-1)).toBe('rest/rest menu:- send-on');
+    expect(pageErrors(page)).toEqual([]);
+  });
+
+  it('fails a picture that cannot be decoded with its message and "Choose again", which asks for a photo again', async () => {
+    const page = await openIntake();
+    await page.getByRole('button', { name: 'Attach' }).click();
+    await pick(page, 'Photo or scan', broken);
+
+    await menu(page).getByRole('alert').filter({ hasText: 'The image dimensions could not be decoded.' }).waitFor();
+    expect(await menu(page).getAttribute('data-phase')).toBe('failed');
+    expect(await page.locator('section[data-conversation-scene-owner]').getAttribute('data-conversation-scene-phase')).toBe('failed');
+    const row = page.locator('[data-intake-object]');
+    expect(await row.textContent()).toContain('The image dimensions could not be decoded.');
+    await expect.poll(() => page.evaluate(() => document.activeElement?.hasAttribute('data-intake-object'))).toBe(true);
+    expect(await page.getByRole('button', { name: 'Send message' }).isDisabled()).toBe(true);
+
+    // Retry runs the same read and fails the same way; the row stays with its message.
+    await row.getByRole('button', { name: 'Retry' }).click();
+    await expect.poll(() => row.getAttribute('data-phase')).toBe('failed');
+    expect(await row.textContent()).toContain('The image dimensions could not be decoded.');
+
+    const chooser = page.waitForEvent('filechooser');
+    await menu(page).getByRole('button', { name: 'Choose again' }).click();
+    const again = await chooser;
+    expect(await again.element().getAttribute('accept')).toBe('image/*');
+    await again.setFiles(png);
+    await page.getByRole('listitem').filter({ hasText: 'Attached: wound-photo.png' }).waitFor();
+    expect(await menu(page).count()).toBe(0);
+
+    await row.getByRole('button', { name: 'Remove' }).click();
+    expect(await page.locator('[data-intake-object]').count()).toBe(0);
+  });
+
+  it('puts a removed attachment back at its place with "Undo" and focuses it', async () => {
+    const page = await openIntake();
+    await page.getByRole('button', { name: 'Attach' }).click();
+    await pick(page, 'Document', [
+      { name: 'referral.pdf', mimeType: 'application/pdf', buffer: Buffer.from('%PDF-1.4') },
+      { name: 'notes.txt', mimeType: 'text/plain', buffer: Buffer.from('notes') },
+    ]);
+    const attached = page.locator('[data-draft-attachment]');
+    await expect.poll(() => attached.allTextContents()).toEqual(['Attached: referral.pdf', 'Attached: notes.txt']);
+
+    await page.getByRole('button', { name: 'Remove referral.pdf' }).click();
+    await expect.poll(() => attached.allTextContents()).toEqual(['Attached: notes.txt']);
+    const notice = page.getByRole('status').filter({ hasText: 'referral.pdf moved to recovery' });
+    await notice.getByRole('button', { name: 'Undo' }).click();
+    await expect.poll(() => attached.allTextContents()).toEqual(['Attached: referral.pdf', 'Attached: notes.txt']);
+    await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute('data-draft-attachment'))).toMatch(/^conversation-intake:chat-intake:\d+$/);
+    expect(await notice.count()).toBe(0);
+  });
+
+  it.each(['light', 'dark'] as const)('draws its phases in the %s scheme', async (scheme) => {
+    const page = await openIntake(scheme);
+    await page.getByRole('button', { name: 'Attach' }).click();
+    await expect.poll(() => menu(page).getAttribute('data-phase')).toBe('engaged');
+    await page.screenshot({ path: join(screens, `attach-menu-engaged-${scheme}.png`), animations: 'disabled' });
+    await pick(page, 'Photo or scan', broken);
+    await menu(page).getByRole('button', { name: 'Choose again' }).waitFor();
+    await page.screenshot({ path: join(screens, `attach-menu-failed-${scheme}.png`), animations: 'disabled' });
+  });
+});
