@@ -11,7 +11,13 @@ import { solidPng } from '../support/png.ts';
 import { pageErrors, startConversationPages, type ConversationPages } from './conversation-page.ts';
 
 const screens = join(repoRoot, 'build', 'screens');
-const conversation = { id: 'chat-intake', name: 'Intake check', color: '#3b82f6', kind: 'conversation', participants: [] };
+const conversation = {
+  id: 'chat-intake',
+  name: 'Intake check',
+  color: '#3b82f6',
+  kind: 'conversation',
+  participants: [{ id: 'p-ines', workspaceId: 'chat-intake', canonicalName: 'Ines Marlow', role: 'patient' }],
+};
 
 let pages: ConversationPages;
 beforeAll(async () => {
