@@ -1,10 +1,12 @@
 // A photo taken in through the composer in the real window: chosen for the page's file input as a
 // user's choice would be, read by WebKit into the draft, kept in the stored draft across a
 // reload, and sent to the real chat service, which hears only its name.
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { buildDir } from '../support/paths.ts';
 import { solidPng } from '../support/png.ts';
 import { startConversationPeer, type ConversationPeer } from './conversation-peer.ts';
 import { clickSettled, hostWindowId, pressKeys } from './desktop.ts';
@@ -17,6 +19,7 @@ let scratch: string;
 
 const COMPOSER = 'textarea[aria-label="Say something…"]';
 const poll = { timeout: 15_000, interval: 100 };
+const screens = join(buildDir, 'screens');
 
 beforeAll(async () => {
   scratch = mkdtempSync(join(tmpdir(), 'halvera-intake-'));
@@ -68,5 +71,7 @@ describe('a photo attached in the window', () => {
         return image && image.complete ? { src: image.src.slice(0, 22), width: image.naturalWidth, height: image.naturalHeight } : null;`);
     await expect.poll(picture, poll).toEqual({ src: 'data:image/png;base64,', width: 160, height: 120 });
     await expect.poll(attachedNames, poll).toEqual([]);
+    mkdirSync(screens, { recursive: true });
+    execFileSync('import', ['-window', 'root', join(screens, 'window-photo-sent.png')], { env: process.env });
   });
 });
