@@ -4,7 +4,7 @@
 // menu's phases, both schemes, go to build/screens.
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import type { Page } from 'playwright-core';
+import type { FileChooser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { repoRoot } from '../support/paths.ts';
 import { solidPng } from '../support/png.ts';
@@ -55,7 +55,7 @@ async function watchScene(page: Page) {
   return () => page.evaluate(() => (window as unknown as { seen: string[] }).seen);
 }
 
-async function pick(page: Page, tile: 'Photo or scan' | 'Document', files: Parameters<import('playwright-core').FileChooser['setFiles']>[0]) {
+async function pick(page: Page, tile: 'Photo or scan' | 'Document', files: Parameters<FileChooser['setFiles']>[0]) {
   const chooser = page.waitForEvent('filechooser');
   await menu(page).getByRole('button', { name: tile }).click();
   await (await chooser).setFiles(files);
@@ -139,5 +139,51 @@ describe('the attach menu', () => {
     await pick(page, 'Photo or scan', broken);
     await menu(page).getByRole('button', { name: 'Choose again' }).waitFor();
     await page.screenshot({ path: join(screens, `attach-menu-failed-${scheme}.png`), animations: 'disabled' });
+  });
+});
+
+describe('files dropped on the conversation', () => {
+  // Chromium cannot be handed a drag from outside the browser, so the page's own drag events carry
+  // a DataTransfer holding real File objects, as the ones a file manager's drag brings.
+  async function drag(page: Page, kind: 'dragenter' | 'dragleave' | 'drop', files: { name: string; type: string; size?: number }[]) {
+    const transfer = await page.evaluateHandle((list) => {
+      const data = new DataTransfer();
+      for (const file of list) data.items.add(new File([new Uint8Array(file.size ?? 8)], file.name, { type: file.type }));
+      return data;
+    }, files);
+    await page.dispatchEvent('section[data-conversation-scene-owner]', kind, { dataTransfer: transfer });
+    if (kind === 'dragenter') await page.dispatchEvent('section[data-conversation-scene-owner]', 'dragover', { dataTransfer: transfer });
+  }
+  const rows = (page: Page) => page.locator('[data-intake-object]');
+
+  it('stands the first object ready while an image is held over it, and puts it back on leaving', async () => {
+    const page = await openIntake();
+    await drag(page, 'dragenter', [{ name: 'scan.png', type: 'image/png' }]);
+    await expect.poll(() => rows(page).allTextContents()).toEqual(['Release to inspect imageReady at the import stage']);
+    expect(await page.locator('section[data-drop-intent="true"]').count()).toBe(1);
+    await drag(page, 'dragleave', []);
+    await expect.poll(() => rows(page).count()).toBe(0);
+    expect(await page.locator('section[data-drop-intent]').count()).toBe(0);
+  });
+
+  it('imports four of six dropped files and names the rest in a failed placeholder', async () => {
+    const page = await openIntake();
+    const files = ['a.md', 'b.csv', 'c.txt', 'd.json', 'e.md', 'f.md'].map((name) => ({ name, type: 'text/plain' }));
+    await drag(page, 'dragenter', files);
+    await expect.poll(() => rows(page).first().textContent()).toContain('Release to inspect file');
+    await drag(page, 'drop', files);
+    await expect.poll(() => page.locator('[data-draft-attachment]').allTextContents()).toEqual(['Attached: a.md', 'Attached: b.csv', 'Attached: c.txt', 'Attached: d.json']);
+    expect(await rows(page).allTextContents()).toEqual([expect.stringContaining('2 more objects')]);
+    expect(await rows(page).textContent()).toContain('Import up to four objects at once, then add the remaining files.');
+  });
+
+  it('refuses a drag while the persona chooser holds the scene', async () => {
+    const page = await openIntake();
+    await page.getByRole('button', { name: /^Persona: / }).click();
+    await expect.poll(() => page.locator('section').getAttribute('data-conversation-scene-owner')).toBe('model-selection');
+    await drag(page, 'dragenter', [{ name: 'scan.png', type: 'image/png' }]);
+    await drag(page, 'drop', [{ name: 'scan.png', type: 'image/png' }]);
+    expect(await rows(page).count()).toBe(0);
+    expect(await page.locator('[data-draft-attachment]').count()).toBe(0);
   });
 });

@@ -18,7 +18,7 @@ import { decideApprovalOnItem } from '../../../privacy/audit.ts';
 import { openEvidence, participantsOf } from '../../../privacy/participants.ts';
 import { useServices, useWorkspaceSession } from '../../services/index.ts';
 import { Composer, type ComposerHandle } from '../composer/index.ts';
-import { AttachStatus, IntakeRows, useAttachSource, useConversationIntake } from '../intake/index.ts';
+import { AttachStatus, IntakeRows, useAttachSource, useConversationIntake, useDropIntake } from '../intake/index.ts';
 import { FindBar } from '../find-bar/index.ts';
 import { createThreadSelection, EvidenceCompare } from '../evidence-compare/index.ts';
 import { useChooserPhase } from '../persona-chooser/index.ts';
@@ -445,6 +445,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
     attachmentSource: attach.phase,
   });
   sceneOwnerNow.current = scene.owner;
+  useDropIntake({ root: surfaceRoot, intake: intake.intake, sceneOwner: () => sceneOwnerNow.current, closeSearch });
 
   const send = useCallback(() => {
     if (!draft || !canSend) return;
