@@ -9,7 +9,7 @@ import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { buildDir } from '../support/paths.ts';
 import { solidPng } from '../support/png.ts';
 import { startConversationPeer, type ConversationPeer } from './conversation-peer.ts';
-import { clickSettled, hostWindowId, pressKeys } from './desktop.ts';
+import { clickSettled, dropFileAt, hostWindowId, pressKeys } from './desktop.ts';
 import { loaded, openHostWindow, type HostWindow } from './host-session.ts';
 
 let peer: ConversationPeer;
@@ -73,5 +73,23 @@ describe('a photo attached in the window', () => {
     await expect.poll(attachedNames, poll).toEqual([]);
     mkdirSync(screens, { recursive: true });
     execFileSync('import', ['-window', 'root', join(screens, 'window-photo-sent.png')], { env: process.env });
+  });
+
+  test('a file dragged in from outside stands the intake ready, and a drop that brings no file leaves the draft as it was', async () => {
+    const letter = join(scratch, 'referral-letter.txt');
+    writeFileSync(letter, 'Referral to dermatology.');
+    const start = await host.session.currentUrl();
+    await host.session.execute(`
+      window.__intakeRows = [];
+      new MutationObserver(() => {
+        for (const row of document.querySelectorAll('[data-intake-object]')) window.__intakeRows.push(row.textContent);
+      }).observe(document.body, { subtree: true, childList: true, characterData: true });`);
+    await dropFileAt(letter, { x: 900, y: 380 });
+    expect(await host.session.execute<string[]>('return window.__intakeRows;')).toContain('Release to inspect fileReady at the import stage');
+    // WebKitGTK keeps the contents of a file dragged in from outside from the page (see the window's
+    // drop check), so the drop brings no File: the intent goes back to the seeds, nothing attached.
+    await expect.poll(() => host.session.execute<number>(`return document.querySelectorAll('[data-intake-object]').length;`), poll).toBe(0);
+    expect(await attachedNames()).toEqual([]);
+    expect(await host.session.currentUrl()).toBe(start);
   });
 });
