@@ -97,8 +97,10 @@ export function useAttachSource(open: boolean, binding: IntakeBinding, close: ()
   const pick = useCallback(
     (files: readonly File[]) => {
       if (!intake || files.length === 0) return;
-      setPickFrom(pickStart(snapshot?.imports ?? []));
+      const from = pickStart(snapshot?.imports ?? []);
+      // The imports exist before the menu looks for them, so the pick never reads as already done.
       void intake.importFiles(files, 'picker');
+      setPickFrom(from);
     },
     [intake, snapshot],
   );
