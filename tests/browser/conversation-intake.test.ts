@@ -82,6 +82,15 @@ describe('the attach menu', () => {
     expect(pageErrors(page)).toEqual([]);
   });
 
+  it('is engaged from its first frame when the platform asks for reduced motion', async () => {
+    const page = await openIntake();
+    await page.emulateMedia({ reducedMotion: 'reduce' });
+    const seen = await watchScene(page);
+    await page.getByRole('button', { name: 'Attach' }).click();
+    await expect.poll(() => menu(page).getAttribute('data-phase')).toBe('engaged');
+    expect((await seen()).filter((line) => line.includes('entering'))).toEqual([]);
+  });
+
   it('fails a picture that cannot be decoded with its message and "Choose again", which asks for a photo again', async () => {
     const page = await openIntake();
     await page.getByRole('button', { name: 'Attach' }).click();

@@ -81,9 +81,8 @@ export function useAttachSource(open: boolean, binding: IntakeBinding, close: ()
   useEffect(() => {
     setSettled(false);
     setPickFrom(null);
-    if (!open) return;
-    const delay = prefersReducedMotion() ? 0 : ATTACH_MENU_SETTLE_MS;
-    const timer = window.setTimeout(() => setSettled(true), delay);
+    if (!open || prefersReducedMotion()) return;
+    const timer = window.setTimeout(() => setSettled(true), ATTACH_MENU_SETTLE_MS);
     return () => window.clearTimeout(timer);
   }, [open]);
 
@@ -104,5 +103,6 @@ export function useAttachSource(open: boolean, binding: IntakeBinding, close: ()
     },
     [intake, snapshot],
   );
-  return { phase: attachMenuPhase(open, settled, status), status, pick };
+  // Without motion there is nothing to settle: the menu is engaged from its first frame.
+  return { phase: attachMenuPhase(open, settled || prefersReducedMotion(), status), status, pick };
 }
