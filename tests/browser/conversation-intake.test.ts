@@ -148,6 +148,11 @@ describe('the attach menu', () => {
     await pick(page, 'Photo or scan', broken);
     await menu(page).getByRole('button', { name: 'Choose again' }).waitFor();
     await page.screenshot({ path: join(screens, `attach-menu-failed-${scheme}.png`), animations: 'disabled' });
+    const chooser = page.waitForEvent('filechooser');
+    await menu(page).getByRole('button', { name: 'Choose again' }).click();
+    await (await chooser).setFiles(png);
+    await page.locator('[data-draft-attachment]').waitFor();
+    await page.screenshot({ path: join(screens, `attach-draft-${scheme}.png`), animations: 'disabled' });
   });
 });
 

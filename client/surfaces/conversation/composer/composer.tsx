@@ -281,6 +281,7 @@ export const Composer = forwardRef<ComposerHandle, ComposerProps>(function Compo
           <ul className="composer__attachments" aria-label="Attachments">
             {props.attachments.map((attachment) => (
               <li key={attachment.id} className="composer__attachment" data-draft-attachment={attachment.id} tabIndex={-1}>
+                {attachment.type === 'image' && attachment.url !== '' ? <img className="composer__attachment-thumb" src={attachment.url} alt="" /> : null}
                 <span className="visually-hidden">Attached: </span>
                 <span className="composer__attachment-name">{attachment.name}</span>
                 <button type="button" aria-label={`Remove ${attachment.name}`} onClick={() => props.onRemoveAttachment(attachment.id)}>
