@@ -58,7 +58,8 @@ export function useConversationIntake(deps: IntakeBindingDeps): IntakeBinding {
       }),
     [drafts],
   );
-  useEffect(() => () => registry.dispose(), [registry]);
+  // No disposal on unmount: an intake lives for the page, and a read still running when the surface
+  // goes lands in its conversation's draft all the same.
 
   useSyncExternalStore(drafts.subscribe, () => drafts.isLoaded(conversationId));
   const intake = drafts.isLoaded(conversationId) ? registry.intakeFor(conversationId) : null;
