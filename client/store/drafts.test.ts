@@ -30,6 +30,16 @@ describe('drafts read back from storage', () => {
     expect(draft.attachments).toEqual([image, { ...image, id: 'a5' }]);
   });
 
+  it('keeps the sound optional media fields of an attachment read on this device, and drops unsound ones', () => {
+    const read = {
+      ...image, id: 'conversation-intake:W:3', url: 'data:image/png;base64,AAAA', resourceId: 'conversation-intake:W', generation: 3,
+      kind: 'IMAGE', intrinsicWidth: 1200, intrinsicHeight: 800, format: 'delimited', rung: 1, facts: { bytes: 512 },
+    };
+    expect(normaliseDraft('W', { attachments: [read] }).attachments).toEqual([read]);
+    const unsound = { ...image, generation: -1, intrinsicWidth: 0, intrinsicHeight: 800, rung: 1.5, kind: 4, facts: { bytes: 'many' }, resourceId: null };
+    expect(normaliseDraft('W', { attachments: [unsound] }).attachments).toEqual([image]);
+  });
+
   it('takes a valid single legacy attachment as a list of one, but not when a list exists', () => {
     expect(normaliseDraft('W', { attachment: image }).attachments).toEqual([image]);
     expect(normaliseDraft('W', { attachment: image, attachments: [] }).attachments).toEqual([]);

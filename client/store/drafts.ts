@@ -18,12 +18,34 @@ export function defaultDraft(workspaceId: string): ComposerDraft {
   };
 }
 
-/** Only the six fields a composer attachment has; anything beyond them is not a draft's business. */
+const isPositiveWhole = (value: unknown): value is number => typeof value === 'number' && Number.isInteger(value) && value > 0;
+const isSize = (value: unknown): value is number => typeof value === 'number' && Number.isFinite(value) && value > 0;
+const isText = (value: unknown): value is string => typeof value === 'string';
+
+/**
+ * The six required fields of a composer attachment, and of the optional ones those that are sound:
+ * a picture read on this device keeps its size and a document its format, so the draft that comes
+ * back after a reload draws and sends them as before. Anything else on the record is left behind.
+ */
 function readAttachment(value: unknown): DraftAttachment | null {
   const media = readMediaRef(value);
   if (!media) return null;
   const { id, type, url, name, detail, origin } = media;
-  return { id, type, url, name, detail, origin };
+  const out: DraftAttachment = { id, type, url, name, detail, origin };
+  if (isText(media.resourceId)) out.resourceId = media.resourceId;
+  if (typeof media.generation === 'number' && Number.isInteger(media.generation) && media.generation >= 0) out.generation = media.generation;
+  if (isText(media.previewUrl)) out.previewUrl = media.previewUrl;
+  if (isSize(media.intrinsicWidth) && isSize(media.intrinsicHeight)) {
+    out.intrinsicWidth = media.intrinsicWidth;
+    out.intrinsicHeight = media.intrinsicHeight;
+  }
+  if (isText(media.kind)) out.kind = media.kind;
+  if (isText(media.format)) out.format = media.format;
+  if (isPositiveWhole(media.rung)) out.rung = media.rung;
+  if (isRecord(media.facts) && typeof media.facts.bytes === 'number' && Number.isFinite(media.facts.bytes) && media.facts.bytes >= 0) {
+    out.facts = { bytes: media.facts.bytes };
+  }
+  return out;
 }
 
 function readAttachments(record: Record<string, unknown>): DraftAttachment[] {

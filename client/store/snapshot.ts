@@ -68,8 +68,8 @@ export interface SaveResult {
   version: number;
 }
 
-/** An attachment waiting in the composer: the six required fields of a media reference. */
-export type DraftAttachment = Pick<MediaRef, 'id' | 'type' | 'url' | 'name' | 'detail' | 'origin'>;
+/** An attachment waiting in the composer: a media reference, as the reply controller will send it. */
+export type DraftAttachment = MediaRef;
 
 export interface ComposerDraft {
   text: string;

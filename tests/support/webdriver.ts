@@ -130,6 +130,8 @@ export interface Session {
   executeAsync<T>(script: string, ...args: unknown[]): Promise<T>;
   /** Polls a script until it returns a truthy value. */
   waitFor<T>(script: string, timeoutMs?: number): Promise<T>;
+  /** Gives a file input these files, as a user choosing them would (element send keys). */
+  setFiles(css: string, paths: readonly string[]): Promise<void>;
   close(): Promise<void>;
 }
 
@@ -177,6 +179,11 @@ export async function newSession(driver: Driver, browser: BrowserOptions): Promi
         if (Date.now() > deadline) throw new Error(`timed out waiting for: ${script}`);
         await new Promise((resolve) => setTimeout(resolve, 50));
       }
+    },
+    setFiles: async (css, paths) => {
+      const reference = await post<Record<string, string>>('/element', { using: 'css selector', value: css });
+      const elementId = Object.values(reference)[0];
+      await post(`/element/${elementId}/value`, { text: paths.join('\n') });
     },
     close: async () => {
       await call(driver.origin, 'DELETE', base).catch(() => undefined);

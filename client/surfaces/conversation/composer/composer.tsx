@@ -1,7 +1,7 @@
 // The conversation's input at the foot of the frame. Enter sends, Shift+Enter breaks the line,
 // Escape stops a running reply; while an input method composes, none of those keys act. While
 // searching, the same field edits the query and Enter walks the matches.
-import { forwardRef, useEffect, useId, useImperativeHandle, useLayoutEffect, useRef, useState } from 'react';
+import { forwardRef, useEffect, useId, useImperativeHandle, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import type { Participant } from '../../../model/participant.ts';
 import {
   acceptConversion,
@@ -55,6 +55,12 @@ export interface ComposerProps {
   onRemoveAttachment(id: string): void;
   /** Opens the media library from the attach menu; focus goes back to `trigger` when it closes. */
   onLibrary?(trigger: HTMLElement | null): void;
+  /** The attach menu's phase, shown on the menu as `data-phase`. */
+  attachPhase?: string;
+  /** The attach menu's status line; `chooseAgain` reopens the file choice last made. */
+  renderAttachStatus?(chooseAgain: () => void): ReactNode;
+  /** Files being taken in, shown above the attachments. */
+  intakeRows?: ReactNode;
   /** Opens the review of the message as it will be sent. */
   onReview?(): void;
 }
@@ -145,6 +151,14 @@ export const Composer = forwardRef<ComposerHandle, ComposerProps>(function Compo
     setPicker({ kind: 'closed' });
   };
 
+  const chooseFile = (kind: FileKind) => {
+    pickingKind.current = kind;
+    if (fileInput.current) {
+      fileInput.current.accept = ACCEPT[kind];
+      fileInput.current.click();
+    }
+  };
+
   const closeMenu = (menu: 'model' | 'attach') => {
     props.onMenu('none');
     (menu === 'model' ? modelButton : attachButton).current?.focus();
@@ -223,6 +237,7 @@ export const Composer = forwardRef<ComposerHandle, ComposerProps>(function Compo
           className="composer-menu composer-menu--attach"
           role="group"
           aria-label="Attachment sources"
+          data-phase={props.attachPhase}
           onKeyDown={(event) => {
             if (event.key === 'Escape') {
               event.preventDefault();
@@ -249,35 +264,35 @@ export const Composer = forwardRef<ComposerHandle, ComposerProps>(function Compo
                   props.onLibrary?.(attachButton.current);
                   return;
                 }
-                pickingKind.current = entry.kind;
-                if (fileInput.current) {
-                  fileInput.current.accept = ACCEPT[entry.kind];
-                  fileInput.current.click();
-                }
+                chooseFile(entry.kind);
               }}
             >
               {entry.label}
             </button>
           ))}
           <span className="composer-menu__hint">{ATTACH_TILES[tile]?.hint}</span>
+          {props.renderAttachStatus?.(() => chooseFile(pickingKind.current))}
         </div>
       ) : null}
       <input
         ref={fileInput}
         type="file"
         hidden
+        multiple
         onChange={(event) => {
+          // The menu stays open while the intake reads what was picked; it closes once that is in the draft.
           if (event.target.files && event.target.files.length > 0) props.onFiles(pickingKind.current, event.target.files);
           event.target.value = '';
-          props.onMenu('none');
-          field.current?.focus();
         }}
       />
       <div className="composer__frame">
+        {props.searching ? null : props.intakeRows}
         {props.attachments.length > 0 && !props.searching ? (
           <ul className="composer__attachments" aria-label="Attachments">
             {props.attachments.map((attachment) => (
-              <li key={attachment.id} className="composer__attachment">
+              <li key={attachment.id} className="composer__attachment" data-draft-attachment={attachment.id} tabIndex={-1}>
+                {attachment.type === 'image' && attachment.url !== '' ? <img className="composer__attachment-thumb" src={attachment.url} alt="" /> : null}
+                <span className="visually-hidden">Attached: </span>
                 <span className="composer__attachment-name">{attachment.name}</span>
                 <button type="button" aria-label={`Remove ${attachment.name}`} onClick={() => props.onRemoveAttachment(attachment.id)}>
                   <CloseIcon />

@@ -5,7 +5,7 @@ import type { MediaRef } from '../../../model/media.ts';
 
 export const DRAFT_SAVE_DELAY_MS = 240;
 
-export type DraftAttachment = Pick<MediaRef, 'id' | 'type' | 'url' | 'name' | 'detail' | 'origin'>;
+export type DraftAttachment = MediaRef;
 
 export interface ComposerDraftState {
   text: string;

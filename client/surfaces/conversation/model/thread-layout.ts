@@ -1,6 +1,7 @@
 // Each thread object's side, width, place in the lane and the gap after it, from the placement
 // rules. Heights are left to the page: cards stack in flow, so text measures itself.
 import type { ConversationObject } from '../../../conversation/turns/projection.ts';
+import { mediaSize } from '../../../boards/intake/media-size.ts';
 import { textLength } from './card-text.ts';
 import { cardWidth, cardX, gapAfter, sideOf, type CardKind, type Lane, type Side } from './placement.ts';
 
@@ -21,6 +22,12 @@ function mediaKind(object: ConversationObject, ownerSpeaks: boolean): CardKind {
   if (media?.type !== 'media') return 'media-only';
   if (!ownerSpeaks) return 'media-only';
   return media.media.type;
+}
+
+/** A card made only of media is as wide as its media's message size. */
+function mediaOnlyWidth(object: ConversationObject): number | null {
+  const block = object.blocks?.find((candidate) => candidate.type === 'media');
+  return block?.type === 'media' ? mediaSize(block.media, 'message').width : null;
 }
 
 function kindOf(object: ConversationObject, side: Side, speakingOwners: ReadonlySet<string>): CardKind {
@@ -55,6 +62,7 @@ export function placeObjects(objects: readonly ConversationObject[], lane: Lane,
       streaming: running(object),
       wideArtifacts,
       leadMedia: kind === 'text' && withMedia.has(ownerOf(object)),
+      mediaWidth: kind === 'media-only' ? mediaOnlyWidth(object) : null,
     });
     const x = cardX(lane, side, width, attached) - lane.left;
     const nextSide = index + 1 < objects.length ? (sides[index + 1] as Side) : null;

@@ -17,12 +17,13 @@ import { isTemporaryConversation } from '../../../model/workspace-ids.ts';
 import { decideApprovalOnItem } from '../../../privacy/audit.ts';
 import { openEvidence, participantsOf } from '../../../privacy/participants.ts';
 import { useServices, useWorkspaceSession } from '../../services/index.ts';
-import { Composer, type ComposerHandle, type FileKind } from '../composer/index.ts';
+import { Composer, type ComposerHandle } from '../composer/index.ts';
+import { AttachStatus, IntakeRows, useAttachSource, useConversationIntake, useDropIntake } from '../intake/index.ts';
 import { FindBar } from '../find-bar/index.ts';
 import { createThreadSelection, EvidenceCompare } from '../evidence-compare/index.ts';
 import { useChooserPhase } from '../persona-chooser/index.ts';
 import { actionForKey, shortcutShrink, titleShrink, type ConversationActionId, type ModifierPlatform } from '../model/actions.ts';
-import { createDraftSaver, type ComposerDraftState, type DraftAttachment } from '../model/draft-saver.ts';
+import { createDraftSaver, type ComposerDraftState } from '../model/draft-saver.ts';
 import { canOpenSearch, findResults, findStatusText, SEARCH_RECOVERY_MS, stepResult } from '../model/find.ts';
 import { initialFollow, type FollowState } from '../model/follow.ts';
 import { createInquiryProgressStore } from '../model/inquiry-progress.ts';
@@ -89,18 +90,6 @@ function modifierPlatform(): ModifierPlatform {
 
 function randomUUID(): string {
   return crypto.randomUUID();
-}
-
-function fileAttachment(kind: FileKind, file: File, now: number, index: number): DraftAttachment {
-  const kb = Math.max(1, Math.round(file.size / 1024));
-  return {
-    id: `attachment-${now.toString(36)}-${index}`,
-    type: kind === 'image' && file.type.startsWith('image/') ? 'image' : 'file',
-    url: URL.createObjectURL(file),
-    name: file.name,
-    detail: `${file.type || 'file'} · ${kb} KB`,
-    origin: 'local',
-  };
 }
 
 export function ConversationSurface({ conversationId, frame, compactControls }: ConversationSurfaceProps) {
@@ -213,6 +202,18 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
   const thread = useRef<ThreadHandle>(null);
   const surfaceRoot = useRef<HTMLElement>(null);
 
+  // --- file intake behind the attach menu ------------------------------------------------------
+  const intake = useConversationIntake({
+    conversationId,
+    drafts,
+    items: () => board.getSnapshot().items,
+    shownConversationId: () => latest.current.conversationId,
+    root: surfaceRoot,
+    focusComposer: () => composer.current?.focus(),
+  });
+  const closeAttachMenu = useCallback(() => setMenu((current) => (current === 'attach' ? 'none' : current)), []);
+  const attach = useAttachSource(menu === 'attach', intake, closeAttachMenu);
+
   // --- spatial focus and the media reel: each asks the scene what else is in flight ----------
   const sceneOwnerNow = useRef<SceneOwnerName>('rest');
   const overlayBlockers = useCallback(() => blockersOfScene(sceneOwnerNow.current), []);
@@ -249,7 +250,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
       conversationActive: state.activeWorkspaceId === conversationId,
       search: search.phase,
       messageFlying: sendFlight.flight !== null,
-      importPending: false,
+      importPending: intake.pending,
       switchRunning,
       spatialFocusOpen: focus.state.phase !== 'closed',
       reelOpen: reel.phase !== 'closed',
@@ -262,7 +263,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
     setSearch({ phase: 'opening', query: '', current: -1 });
     requestAnimationFrame(() => setSearch((current) => (current.phase === 'opening' ? { ...current, phase: 'open' } : current)));
     composer.current?.focus();
-  }, [search.phase, state.activeWorkspaceId, conversationId, menu, library.state.phase, drafts, sendFlight.flight, switchRunning, focus.state.phase, reel.phase]);
+  }, [search.phase, state.activeWorkspaceId, conversationId, menu, library.state.phase, drafts, sendFlight.flight, switchRunning, focus.state.phase, reel.phase, intake.pending]);
 
   const closeSearch = useCallback(() => {
     clearSearchTimer();
@@ -438,7 +439,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
 
   const draftText = draft?.text ?? '';
   const attachments = draft?.attachments ?? [];
-  const canSend = draft !== null && !searching && (draftText.trim() !== '' || attachments.length > 0);
+  const canSend = draft !== null && !searching && !intake.pending && (draftText.trim() !== '' || attachments.length > 0);
 
   const chooser = useChooserPhase(menu === 'model');
   const scene = sceneOwner({
@@ -449,7 +450,8 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
     spatialFocus: focus.state.phase,
     search: search.phase,
     modelSelection: chooser.phase,
-    attachmentSource: menu === 'attach' ? 'engaged' : 'closed',
+    mediaImportPending: intake.pending,
+    attachmentSource: attach.phase,
     library: library.state.phase,
   });
   sceneOwnerNow.current = scene.owner;
@@ -459,6 +461,12 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
   useEffect(() => {
     if (libraryDisplaced) closeLibrary(false);
   }, [libraryDisplaced, closeLibrary]);
+  useDropIntake({
+    root: surfaceRoot,
+    intake: intake.intake,
+    sceneOwner: () => sceneOwnerNow.current,
+    closeOwner: (owner) => (owner === 'search' ? closeSearch() : closeLibrary(false)),
+  });
 
   const send = useCallback(() => {
     if (!draft || !canSend) return;
@@ -718,12 +726,20 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
               replies.setModel(conversationId, modelId);
               drafts.change(conversationId, { modelId });
             }}
-            onFiles={(kind, files) => {
-              const now = Date.now();
-              const added = [...files].map((file, index) => fileAttachment(kind, file, now, index));
-              drafts.change(conversationId, { attachments: [...attachments, ...added] });
+            onFiles={(_kind, files) => attach.pick([...files])}
+            attachPhase={attach.phase}
+            renderAttachStatus={(chooseAgain) => <AttachStatus status={attach.status} onChooseAgain={chooseAgain} />}
+            intakeRows={
+              intake.intake ? (
+                <IntakeRows imports={intake.snapshot?.imports ?? []} onRetry={(id) => void intake.intake?.retry(id)} onRemove={(id) => intake.intake?.remove(id)} />
+              ) : null
+            }
+            onRemoveAttachment={(id) => {
+              const removed = intake.intake?.removeAttachment(id);
+              if (!removed) return;
+              setNotice({ label: removed.media.name, deletionId: id, undo: () => void intake.intake?.undoRemoval(id) });
+              composer.current?.focus();
             }}
-            onRemoveAttachment={(id) => drafts.change(conversationId, { attachments: attachments.filter((attachment) => attachment.id !== id) })}
             onReview={() => setPeopleDialog('review')}
             onLibrary={library.open}
           />
