@@ -3,6 +3,7 @@
 // requests go to the suite's own HTTP server on the page's origin.
 import { createPersonRecogniser } from '../../client/privacy/deidentify/recogniser.ts';
 import { createRoot, type Root } from 'react-dom/client';
+import { StrictMode } from 'react';
 import { flushSync } from 'react-dom';
 import { createBoardStore } from '../../client/boards/board-store.ts';
 import { replyBoardOf } from '../../client/boards/reply-board.ts';
@@ -114,7 +115,9 @@ export function mount(options: MountOptions = {}) {
   replies.openConversation(conversationId);
   const render = () =>
     flushSync(() =>
+      // Strict, as the app mounts it: every effect is run, cleaned up and run again in development.
       root.render(
+        <StrictMode>
         <ServicesProvider services={services}>
           <CapabilityProvider profile={buildProfile}>
             <ExperienceProvider edition={buildProfile.edition} host={desktopHostAdapter} store={memoryStore()}>
@@ -126,7 +129,8 @@ export function mount(options: MountOptions = {}) {
               </WorkspaceSessionProvider>
             </ExperienceProvider>
           </CapabilityProvider>
-        </ServicesProvider>,
+        </ServicesProvider>
+        </StrictMode>,
       ),
     );
   render();

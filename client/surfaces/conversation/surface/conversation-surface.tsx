@@ -126,7 +126,9 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
       }),
     [storeFor],
   );
-  useEffect(() => () => drafts.dispose(), [drafts]);
+  // Leaving saves what waits; the saver stays usable, as a remount (React's strict mode runs every
+  // effect's clean-up once in development) keeps the same one.
+  useEffect(() => () => drafts.flushAll(), [drafts]);
   useSyncExternalStore(drafts.subscribe, () => drafts.get(conversationId));
   const draft: ComposerDraftState | null = drafts.get(conversationId);
 
