@@ -15,5 +15,6 @@ export function replyBoardOf(board: BoardStore): ReplyBoard {
     },
     addItem: (item) => board.setItems([...board.getSnapshot().items, item]),
     patchItem: (id, patch) => board.updateItem(id, patch),
+    holdItems: (ids) => board.holdItems(ids),
   };
 }
