@@ -129,6 +129,8 @@ export interface BoardStore {
    * (see `holdItems`), temporary conversations stay as they are here.
    */
   applyRemote(remote: RemoteBoard): void;
+  /** A change another window made and stored, taken over here without being saved back. */
+  applyRemoteItem(id: string, patch: ItemPatch): void;
   /**
    * Items this window is writing (a running reply's message and answer): another window's board
    * does not replace them until the returned release, and after it until a save begun since has
@@ -351,6 +353,7 @@ export function createBoardStore(start: StartState, deps: BoardStoreDeps): Board
       }
       commit(patch, 'remote');
     },
+    applyRemoteItem: (id, patch) => commit({ items: updateItem(state.items, id, patch) }, 'remote'),
     holdItems: (ids) => held.hold(ids),
     beginSave: () => held.beginSave(),
     dispose() {

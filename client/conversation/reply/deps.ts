@@ -22,6 +22,8 @@ export interface ReplyBoard {
   isTemporary(workspaceId: string): boolean;
   addItem(item: VerevuruzItem): void;
   patchItem(itemId: string, patch: ItemPatch): void;
+  /** What another window wrote: shown, not saved back (that window saves it). */
+  applyRemoteItem?(itemId: string, patch: ItemPatch): void;
   /**
    * Keeps this window's copy of the items against boards saved in other windows until the
    * returned release, and until this window has saved them since.

@@ -54,7 +54,10 @@ export function createInterruptedReplies(deps: InterruptedRepliesDeps): Interrup
     if (stored?.generation && !unfinished(stored.generation)) {
       const content = previousTextOf(stored.blocks);
       const label = turnLabel(content);
-      deps.board.patchItem(itemId, { generation: stored.generation, blocks: stored.blocks, content, name: label, title: label, lifecycle: 'stored' });
+      // Written by the window that ran the reply, whose own save carries it; taken over here
+      // without a save of this window's own, which would race that one.
+      const adopt = deps.board.applyRemoteItem ?? deps.board.patchItem;
+      adopt(itemId, { generation: stored.generation, blocks: stored.blocks, content, name: label, title: label, lifecycle: 'stored' });
       return;
     }
     const generation: Generation = {
