@@ -21,7 +21,10 @@ export function createReplyLiveness(locks: LockManager | undefined = globalThis.
     },
     whenUnheld(turnId, settle) {
       const abort = new AbortController();
-      locks.request(LOCK_PREFIX + turnId, { signal: abort.signal }, () => settle()).catch(ignore);
+      locks.request(LOCK_PREFIX + turnId, { signal: abort.signal }, () => settle()).catch(() => {
+        // Refused (an origin without locks): nothing can run it elsewhere either.
+        if (!abort.signal.aborted) void settle().catch(ignore);
+      });
       return () => abort.abort();
     },
   };
