@@ -90,6 +90,12 @@ function boardItems(page: Page): Promise<Pick<VerevuruzItem, 'id' | 'content' | 
   }, CONVERSATION);
 }
 
+const boardBlocks = (page: Page) =>
+  page.evaluate((conversation) => {
+    const w = window as unknown as TestWindow;
+    return w.__session.board.getSnapshot().items.filter((item) => item.workspaceId === conversation).map(({ id, blocks }) => ({ id, blocks }));
+  }, CONVERSATION);
+
 const conversationName = (page: Page) =>
   page.evaluate((id) => (window as unknown as TestWindow).__session.board.getSnapshot().workspaces.find((w) => w.id === id)?.name, CONVERSATION);
 
@@ -163,6 +169,24 @@ describe('two windows of one origin', () => {
     await expect.poll(async () => (await savedItem(a, replyId))?.content, { timeout: 5000 }).toBe('She slept six hours.');
     await expect.poll(async () => (await newestReply(b))?.content, { timeout: 5000 }).toBe('She slept six hours.');
     expect((await boardItems(a)).map((item) => item.id)).toEqual((await boardItems(b)).map((item) => item.id));
+  });
+
+  it("an edit's turns moved to recovery stay moved when the other window's older board arrives before they were saved", async () => {
+    const { a, b } = await twoWindows();
+    const [message, ...later] = (await boardItems(a)).filter((item) => item.id.startsWith('turn-'));
+    await rename(b, 'Night notes');
+    await a.waitForTimeout(300);
+    await a.evaluate(([id, turnId]) => void (window as unknown as TestWindow).__session.replies.editAndResend(id, turnId, 'I wake at 3am most nights.'), [CONVERSATION, message!.id] as const);
+    await expect.poll(() => a.evaluate(() => (window as unknown as TestWindow).__streams.length)).toBe(1);
+    await expect.poll(() => conversationName(a), { timeout: 5000 }).toBe('Night notes');
+    const moved = (items: { id: string; blocks?: { type: string }[] }[]) =>
+      later.map((turn) => items.find((item) => item.id === turn.id)?.blocks?.map((block) => block.type));
+    const allMoved = later.map(() => ['tombstone']);
+    expect(moved(await boardBlocks(a))).toEqual(allMoved);
+    expect((await boardItems(a)).find((item) => item.id === message!.id)?.content).toBe('I wake at 3am most nights.');
+    await stream(a, 'finish');
+    await whenIdle(a);
+    await expect.poll(async () => moved(((await rawGet(a, 'snapshots', 'active-board')) as { items: VerevuruzItem[] }).items), { timeout: 5000 }).toEqual(allMoved);
   });
 
   it.each([

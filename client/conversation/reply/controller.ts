@@ -182,6 +182,8 @@ export function createReplyController(given: ReplyControllerDeps): ReplyControll
       const { blocks, toolRun, approval } = change.item;
       board.patchItem(change.item.id, { blocks, ...(toolRun ? { toolRun } : {}), ...(approval ? { approval } : {}) });
     }
+    // Kept as moved against boards other windows saved before, until this window has saved them.
+    board.holdItems?.(changes.map((change) => change.item.id))();
     const store = deps.storeFor(conversationId);
     return (async () => {
       const stored = await store.loadWorkspace(conversationId).then((loaded) => loaded.turns, () => [] as Turn[]);
