@@ -8,6 +8,7 @@ import { startWorkspaceState, type LoadedBoard } from '../boards/startup.ts';
 import { createReplyController } from '../conversation/reply/controller.ts';
 import { consoleReplyLog } from '../conversation/reply/deps.ts';
 import { createFrameBatch } from '../conversation/reply/frame-batch.ts';
+import { createReplyLiveness } from '../conversation/reply/liveness.browser.ts';
 import { createAnimationFrames } from '../conversation/reply/frames.browser.ts';
 import { builtInPersonaSource, type PersonaSource } from '../conversation/reply/persona.ts';
 import { createWordSegmenter } from '../conversation/reply/segmenter.browser.ts';
@@ -77,13 +78,16 @@ export function createWorkspaceSession(
     temporary,
     log: consoleReplyLog,
     skills,
+    liveness: createReplyLiveness(),
   });
   replies = controller;
 
   // Each conversation, when first shown, picks up its thread and settles replies left unfinished.
   controller.openConversation(board.getSnapshot().activeWorkspaceId);
-  const stopOpening = board.onChange((previous, next) => {
+  const stopOpening = board.onChange((previous, next, origin) => {
     if (previous.activeWorkspaceId !== next.activeWorkspaceId) controller.openConversation(next.activeWorkspaceId);
+    // Another window's board may bring a reply that window has since stopped running.
+    if (origin === 'remote') controller.reviewUnfinished();
   });
   const stopForgetting = temporary.onCleared(() => {
     const cleared = new Set([...TEMPORARY_CONVERSATION_IDS, ...workspaces().filter((workspace) => workspace.ephemeral === true).map((workspace) => workspace.id)]);

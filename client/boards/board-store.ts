@@ -11,6 +11,7 @@ import {
   updateItem,
 } from './item-ops.ts';
 import type { ItemPatch } from './item-ops.ts';
+import { createHeldItems, mergeHeldItems } from './held-items.ts';
 import type { Timers } from './save-scheduler.ts';
 import { pageTimers } from './save-scheduler.ts';
 import type { StartState } from './startup.ts';
@@ -123,7 +124,21 @@ export interface BoardStore {
   /** Runs the action of the notice on show (Undo), then closes it. */
   actOnToast(): void;
   dismissToast(): void;
+  /**
+   * Takes over another window's saved board; items this window holds keep this window's copy
+   * (see `holdItems`), temporary conversations stay as they are here.
+   */
   applyRemote(remote: RemoteBoard): void;
+  /** A change another window made and stored, taken over here without being saved back. */
+  applyRemoteItem(id: string, patch: ItemPatch): void;
+  /**
+   * Items this window is writing (a running reply's message and answer): another window's board
+   * does not replace them until the returned release, and after it until a save begun since has
+   * ended (see `beginSave`).
+   */
+  holdItems(ids: readonly string[]): () => void;
+  /** The board's state is being saved; returns the call that says the save has ended. */
+  beginSave(): () => void;
   /** Cancels the store's timers. */
   dispose(): void;
 }
@@ -149,6 +164,7 @@ export function createBoardStore(start: StartState, deps: BoardStoreDeps): Board
   let toastCount = 0;
   let toastAction: (() => void) | null = null;
   let pendingDeletion: string | null = null;
+  const held = createHeldItems();
 
   const later = (ms: number, run: () => void) => {
     const handle = timers.setTimeout(() => {
@@ -330,12 +346,16 @@ export function createBoardStore(start: StartState, deps: BoardStoreDeps): Board
       const temporaryWorkspaces = state.workspaces.filter(
         (workspace) => workspace.ephemeral === true || isTemporaryConversation(workspace.id),
       );
-      const patch: Partial<BoardState> = { items: [...remote.items, ...temporaryItems] };
+      const kept = state.items.filter((item) => !isTemporaryConversation(item.workspaceId));
+      const patch: Partial<BoardState> = { items: [...mergeHeldItems(remote.items, kept, held), ...temporaryItems] };
       if (remote.workspaces && remote.workspaces.length > 0) {
         patch.workspaces = [...orderWorkspaces(remote.workspaces), ...temporaryWorkspaces];
       }
       commit(patch, 'remote');
     },
+    applyRemoteItem: (id, patch) => commit({ items: updateItem(state.items, id, patch) }, 'remote'),
+    holdItems: (ids) => held.hold(ids),
+    beginSave: () => held.beginSave(),
     dispose() {
       for (const handle of handles) timers.clearTimeout(handle);
       handles.clear();

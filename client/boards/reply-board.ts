@@ -15,5 +15,7 @@ export function replyBoardOf(board: BoardStore): ReplyBoard {
     },
     addItem: (item) => board.setItems([...board.getSnapshot().items, item]),
     patchItem: (id, patch) => board.updateItem(id, patch),
+    applyRemoteItem: (id, patch) => board.applyRemoteItem(id, patch),
+    holdItems: (ids) => board.holdItems(ids),
   };
 }

@@ -281,6 +281,21 @@ describe('tool approvals', () => {
       expect(current().toolRun?.status).toBe('cancelled');
     });
 
+    it.each([
+      ['lapsed before the press', { expiresAt: iso }, 'expired'],
+      ['whose arguments changed', { actionHash: 'hash-b' }, 'invalidated'],
+    ] as const)('a press on an approval %s shows it so and records no decision', async (_name, change, state) => {
+      const { deps, events, current, replace } = setup();
+      replace({ ...current(), approval: { ...approval, ...change } });
+      expect(decideApprovalOnItem(deps, 'item-1', 'approve')?.approval.state).toBe(state);
+      await vi.advanceTimersByTimeAsync(1000);
+      expect([current().toolRun?.status, current().approval?.state]).toEqual(['approval-required', state]);
+      expect(events).toEqual([]);
+      // Pressed again, the card that now says so takes nothing.
+      expect(decideApprovalOnItem(deps, 'item-1', 'cancel')).toBeNull();
+      expect(events).toEqual([]);
+    });
+
     it('a refusal stores the cancelled run and schedules nothing', async () => {
       const { deps, stored, current } = setup();
       decideApprovalOnItem(deps, 'item-1', 'cancel');

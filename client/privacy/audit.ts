@@ -384,7 +384,7 @@ export interface ToolApprovalDeps<I extends ToolItem> {
 
 /**
  * "Approve once" or "Not now" on a run awaiting approval. Returns the outcome, or null when the
- * card was no longer on offer.
+ * card was no longer on offer (the run not waiting, the approval no longer pending).
  */
 export function decideApprovalOnItem<I extends ToolItem>(
   deps: ToolApprovalDeps<I>,
@@ -392,16 +392,21 @@ export function decideApprovalOnItem<I extends ToolItem>(
   decision: ApprovalDecision,
 ): ApprovalOutcome | null {
   const item = deps.getItem(itemId);
-  if (!item?.toolRun || !item.approval) return null;
+  if (!item?.toolRun || item.approval?.state !== 'pending') return null;
   const now = deps.now();
   const outcome = decideToolApproval(item.toolRun, item.approval, decision, now);
   if (!outcome) return null;
   deps.updateItem(itemId, { toolRun: outcome.run, approval: outcome.approval });
   void deps.store.storeToolRun(outcome.run).catch(() => undefined);
-  recordWithoutWaiting(
-    deps.store,
-    approvalDecidedEvent({ workspaceId: item.workspaceId, now, uuid: deps.randomUUID(), targetId: item.id, decision }),
-  );
+  // A press on an approval that had lapsed or whose arguments changed only shows it so: nobody
+  // decided anything, so the trail keeps no decision.
+  const decided = outcome.approval.state === 'approved' || outcome.approval.state === 'cancelled';
+  if (decided) {
+    recordWithoutWaiting(
+      deps.store,
+      approvalDecidedEvent({ workspaceId: item.workspaceId, now, uuid: deps.randomUUID(), targetId: item.id, decision }),
+    );
+  }
   if (outcome.approval.state === 'approved') {
     const runId = outcome.run.id;
     deps.setTimer(() => {

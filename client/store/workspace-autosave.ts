@@ -39,7 +39,14 @@ export function connectWorkspaceAutosave(board: BoardStore, options: WorkspaceAu
     getItems: () => board.getSnapshot().items,
     setItems: (items) => board.setItems(items),
     snapshot: () => boardSnapshot(board),
-    persist: (snapshot) => policies.persistWorkspaceSnapshot(policy, snapshot),
+    async persist(snapshot) {
+      const ended = board.beginSave();
+      try {
+        return await policies.persistWorkspaceSnapshot(policy, snapshot);
+      } finally {
+        ended();
+      }
+    },
     updateTurnLifecycle: (workspaceId, turnId, lifecycle) =>
       policies.storeFor(policy, workspaceId, board.getSnapshot().workspaces).updateTurnLifecycle(turnId, lifecycle),
     ...(options.timers ? { timers: options.timers } : {}),

@@ -111,6 +111,18 @@ describe('a conversation in the window', () => {
     expect(await count('[role="group"][aria-label="Reply stopped"] button')).toBe(0);
   });
 
+  test('while a reply streams, the window holds a lock named after it that every window of the origin sees, and lets go once it has ended', async () => {
+    // A second window of the origin cannot be opened in this host; the lock it would wait on can be seen.
+    const heldReplyLocks = () =>
+      host.session.executeAsync<string[]>('return (await navigator.locks.query()).held.map((lock) => lock.name).filter((name) => name.startsWith("pocketparley:reply:"));');
+    peer.answer = () => ({ pieces: Array.from({ length: 8 }, (_, i) => `step${i + 1} `), gapMs: 150 });
+    await send('Walk me through a wind-down routine.');
+    await expect.poll(lastReply, poll).toContain('step2');
+    expect(await heldReplyLocks()).toEqual([expect.stringMatching(/^pocketparley:reply:turn-assistant-[0-9a-z]+$/)]);
+    await expect.poll(replyRunning, poll).toBe(false);
+    await expect.poll(heldReplyLocks, poll).toEqual([]);
+  });
+
   test('a refused request (HTTP 429) folds into the message, and "Try again" sends a new request', async () => {
     peer.answer = () => ({ status: 429 });
     const before = peer.requests.length;

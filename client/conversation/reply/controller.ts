@@ -2,7 +2,7 @@
 // retry, edit and resend, regenerate, inquiry answers) over the board, the conversation's store
 // and the chat client it is lent. Framework-free; the surface binds `getSnapshot`/`subscribe`.
 import type { MediaRef } from '../../model/media.ts';
-import type { Generation, Turn } from '../../model/turn.ts';
+import type { Turn } from '../../model/turn.ts';
 import type { VerevuruzItem } from '../../model/workspace.ts';
 import { isoTime } from '../../model/ids.ts';
 import { defaultModelId, normaliseModelId } from '../../connections/catalogue.ts';
@@ -16,6 +16,7 @@ import { recoveryAuditEvent } from '../turns/recovery.ts';
 import { userTurnBlocks } from '../turns/compose.ts';
 import type { ReplyControllerDeps } from './deps.ts';
 import { isFaultStatus } from './failures.ts';
+import { createInterruptedReplies } from './interrupted.ts';
 import { createConversationMemory, type RunningReply } from './memory.ts';
 import { promptForReply, promptTurns, runReply, withBoardTurns, type RunContext, type RunOptions } from './reply-run.ts';
 import { createFrameBatch, isFrameBatch } from './frame-batch.ts';
@@ -30,8 +31,7 @@ import type { MessagePreview, RefusalReason, ReplyController, ReplyControllerSta
 /** The id of the turn a review before sending assembles; no turn is stored under it. */
 export const PREVIEW_TURN_ID = 'turn-preview';
 
-/** Why a reply a quit or a crash left unfinished shows as stopped. */
-export const INTERRUPTED_REASON = 'The reply was interrupted before it finished.';
+export { INTERRUPTED_REASON } from './interrupted.ts';
 
 interface PendingSend {
   conversationId: string;
@@ -108,28 +108,19 @@ export function createReplyController(given: ReplyControllerDeps): ReplyControll
     return runReply(context, userTurn, normaliseModelId(modelId), options);
   }
 
-  /** A reply a quit or a crash left pending or streaming ends as stopped, keeping what it showed. */
-  function settleInterrupted(conversationId: string) {
-    const store = deps.storeFor(conversationId);
-    for (const item of itemsOf(conversationId)) {
-      const status = item.generation?.status;
-      if ((status !== 'pending' && status !== 'streaming') || running.has(item.turnId ?? item.id)) continue;
-      const generation: Generation = {
-        status: 'stopped',
-        reason: INTERRUPTED_REASON,
-        startedAt: item.generation!.startedAt,
-        completedAt: isoTime(deps.now()),
-      };
-      board.patchItem(item.id, { generation });
-      void store.updateTurnGeneration(item.turnId ?? item.id, generation).catch(ignore);
-    }
-  }
+  const interrupted = createInterruptedReplies({
+    board,
+    storeFor: (conversationId) => deps.storeFor(conversationId),
+    now: () => deps.now(),
+    liveness: deps.liveness,
+    runsHere: (turnId) => running.has(turnId),
+  });
 
   function openConversation(conversationId: string) {
     if (opened.has(conversationId)) return;
     opened.add(conversationId);
     memory.seedFromItems(conversationId, itemsOf(conversationId));
-    settleInterrupted(conversationId);
+    interrupted.review(conversationId);
   }
 
   const skills = deps.skills ?? createSavedSkillCaches();
@@ -191,6 +182,8 @@ export function createReplyController(given: ReplyControllerDeps): ReplyControll
       const { blocks, toolRun, approval } = change.item;
       board.patchItem(change.item.id, { blocks, ...(toolRun ? { toolRun } : {}), ...(approval ? { approval } : {}) });
     }
+    // Kept as moved against boards other windows saved before, until this window has saved them.
+    board.holdItems?.(changes.map((change) => change.item.id))();
     const store = deps.storeFor(conversationId);
     return (async () => {
       const stored = await store.loadWorkspace(conversationId).then((loaded) => loaded.turns, () => [] as Turn[]);
@@ -445,6 +438,11 @@ export function createReplyController(given: ReplyControllerDeps): ReplyControll
       });
     },
     openConversation,
+    reviewUnfinished() {
+      // Without a way to tell, a reply another window runs would be taken for an interrupted one.
+      if (!deps.liveness) return;
+      for (const conversationId of opened) interrupted.review(conversationId);
+    },
     forgetConversation(conversationId) {
       memory.forget(conversationId);
       opened.delete(conversationId);
@@ -478,6 +476,7 @@ export function createReplyController(given: ReplyControllerDeps): ReplyControll
     dispose() {
       for (const reply of running.values()) reply.abort?.abort();
       for (const reply of running.values()) cancelledTurns.add(reply.userTurnId);
+      interrupted.dispose();
       listeners.clear();
     },
   };

@@ -22,6 +22,13 @@ export interface ReplyBoard {
   isTemporary(workspaceId: string): boolean;
   addItem(item: VerevuruzItem): void;
   patchItem(itemId: string, patch: ItemPatch): void;
+  /** What another window wrote: shown, not saved back (that window saves it). */
+  applyRemoteItem?(itemId: string, patch: ItemPatch): void;
+  /**
+   * Keeps this window's copy of the items against boards saved in other windows until the
+   * returned release, and until this window has saved them since.
+   */
+  holdItems?(itemIds: readonly string[]): () => void;
 }
 
 /** The store operations a reply relies on, for the store that serves one conversation. */
@@ -39,6 +46,20 @@ export interface TemporaryReplies {
   isCurrent(epoch: number): boolean;
   /** A running temporary reply and how to cancel it, until the returned dispose. */
   trackReply(turnId: string, cancel: () => void): () => void;
+}
+
+/**
+ * Which replies some window of the origin is running: the one running a reply says so until it
+ * has ended, and another window can wait for it to let go (it finished, or it closed or crashed).
+ */
+export interface ReplyLiveness {
+  /** This window runs the reply until the returned release; calling it twice changes nothing. */
+  hold(turnId: string): () => void;
+  /**
+   * Runs `settle` once no window runs the reply: at once when none does, else when the one that
+   * does lets go. Returns a cancel for a wait not yet over.
+   */
+  whenUnheld(turnId: string, settle: () => Promise<void>): () => void;
 }
 
 export interface ReplyLog {
@@ -66,6 +87,11 @@ export interface ReplyControllerDeps {
   log: ReplyLog;
   /** The saved-skills cache of each store; without one the controller keeps its own. */
   skills?: SavedSkillCaches;
+  /**
+   * Replies running in other windows of the origin; without it every reply this window is not
+   * running counts as one a quit or a crash left unfinished.
+   */
+  liveness?: ReplyLiveness | null;
   /** In [0, 1), like Math.random: the random characters of a locally written turn's id. */
   random?(): number;
 }

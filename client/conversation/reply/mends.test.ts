@@ -150,6 +150,17 @@ describe('after a restart', () => {
     expect((await h.storedTurns()).find((turn) => turn.id === 't1-a')?.generation?.status).toBe('stopped');
   });
 
+  it('a reply whose final write landed before the board was saved shows that write when its conversation opens', async () => {
+    const pair = storedPair('t1', 1, null, 'How was the night?', 'Restless, woke twice.');
+    const final = pair.turns[1]!;
+    pair.items[1] = { ...pair.items[1]!, content: '', blocks: [{ id: 't1-a-b', type: 'text', text: '' }], generation: { status: 'streaming', startedAt: final.generation!.startedAt } };
+    const h = await createHarness({ items: pair.items, turns: pair.turns });
+    h.replies.openConversation(CHAT);
+    await h.settle();
+    expect(h.item('t1-a')).toMatchObject({ content: 'Restless, woke twice.', blocks: final.blocks, generation: final.generation });
+    expect((await h.storedTurns()).find((turn) => turn.id === 't1-a')?.generation).toEqual(final.generation);
+  });
+
   it('a reply this page is running is never taken for an interrupted one', async () => {
     const h = await createHarness();
     await h.replies.sendMessage(CHAT, 'hello');

@@ -139,6 +139,12 @@ export function runReply(context: RunContext, userTurn: Turn, modelId: string, o
   };
   const requestId = chatRequestId(now);
   deps.board.addItem(itemOfTurn(turn, ''));
+  // Until the reply has ended and been saved, a board saved in another window holds an older
+  // copy of the message and its answer (or none at all): this window's copy is kept.
+  const messageItem = items.find((item) => item.turnId === userTurn.id);
+  const releaseItems = deps.board.holdItems?.(messageItem ? [id, messageItem.id] : [id]) ?? ignore;
+  // Other windows leave the reply alone while this one runs it, the final write included.
+  const releaseLiveness = deps.liveness?.hold(id) ?? ignore;
 
   const entry: RunningReply = { turnId: id, conversationId, userTurnId: userTurn.id, phase: 'pending', abort: null, done: Promise.resolve() };
   context.running.set(id, entry);
@@ -152,6 +158,8 @@ export function runReply(context: RunContext, userTurn: Turn, modelId: string, o
       await request();
     } finally {
       untrackTemporary();
+      releaseLiveness();
+      releaseItems();
       context.running.delete(id);
       context.changed();
       releaseNews();

@@ -133,9 +133,15 @@ export interface ReplyController {
   placementSettled(conversationId: string): void;
   /**
    * A conversation is shown: its last turn is known from its items, and a reply a quit or crash
-   * left pending or streaming is settled as stopped. Every operation does this on first use too.
+   * left pending or streaming is settled as stopped (one another window runs, once that window
+   * lets go of it). Every operation does this on first use too.
    */
   openConversation(conversationId: string): void;
+  /**
+   * Another window's board arrived: unfinished replies it brings into the conversations opened
+   * here are settled like those found on opening, where other windows' replies can be told apart.
+   */
+  reviewUnfinished(): void;
   /** Forgets the conversation's last turn and sequence counter (the temporary one's reset). */
   forgetConversation(conversationId: string): void;
   attachSurface(hooks: ReplySurfaceHooks): () => void;
