@@ -72,7 +72,7 @@ describe('a photo attached in the window', () => {
     execFileSync('import', ['-window', 'root', join(screens, 'window-photo-sent.png')], { env: process.env });
   });
 
-  test('a file dragged in from outside stands the intake ready, and a drop that brings no file leaves the draft as it was', async () => {
+  test('a file dragged in from outside stands the intake ready, and a drop that brings only its name asks for the file instead', async () => {
     const letter = join(scratch, 'referral-letter.txt');
     writeFileSync(letter, 'Referral to dermatology.');
     const start = await host.session.currentUrl();
@@ -84,8 +84,12 @@ describe('a photo attached in the window', () => {
     await dropFileAt(letter, { x: 900, y: 380 });
     expect(await host.session.execute<string[]>('return window.__intakeRows;')).toContain('Release to inspect fileReady at the import stage');
     // WebKitGTK keeps the contents of a file dragged in from outside from the page (see the window's
-    // drop check), so the drop brings no File: the intent goes back to the seeds, nothing attached.
-    await expect.poll(() => host.session.execute<number>(`return document.querySelectorAll('[data-intake-object]').length;`), poll).toBe(0);
+    // drop check), so the drop brings the file's name but no File: the object it took says so and
+    // asks for the file to be chosen, and nothing is attached.
+    await expect
+      .poll(() => host.session.execute<string[]>(`return [...document.querySelectorAll('[data-intake-object]')].map((row) => row.textContent);`), poll)
+      .toEqual([expect.stringContaining('referral-letter.txt')]);
+    expect(await host.session.execute<string>(`return document.querySelector('[data-intake-object]').textContent;`)).toContain('Choose the file again to retry this import.');
     expect(await attachedNames()).toEqual([]);
     expect(await host.session.currentUrl()).toBe(start);
   });

@@ -251,6 +251,28 @@ describe('the intake', () => {
   });
 });
 
+describe('files dropped by name only', () => {
+  it('stand in the intent and the seeds as failed objects asking for the file, and Retry asks again', async () => {
+    const { intake, settle, draft, focus } = setup();
+    intake.beginDragIntent(['text/uri-list']);
+    intake.importUnreadable(['referral.txt', 'scan.png'], 'drop');
+    const rows = intake.getSnapshot().imports;
+    expect(rows.map((row) => [row.media.id, row.media.name, row.media.kind, row.phase, row.source, row.message])).toEqual([
+      ['conversation-intake:C:0', 'referral.txt', 'TXT', 'failed', 'drop', 'Choose the file again to retry this import.'],
+      ['conversation-intake:C:1', 'scan.png', 'PNG', 'failed', 'drop', 'Choose the file again to retry this import.'],
+    ]);
+    expect(focus).toEqual(['import conversation-intake:C:0']);
+    expect(intake.getSnapshot().seeds.map((seed) => seed.generation)).toEqual([2, 3, 4, 5]);
+    expect(intake.getSnapshot().pending).toBe(false);
+
+    const again = intake.retry('conversation-intake:C:0');
+    await settle();
+    expect((await again).failed).toEqual(['conversation-intake:C:0']);
+    expect(intake.getSnapshot().imports[0]).toMatchObject({ phase: 'failed', message: 'Choose the file again to retry this import.' });
+    expect(draft()).toEqual([]);
+  });
+});
+
 describe('draft attachment recovery', () => {
   const attached = (id: string): MediaRef => ({ id, type: 'file', url: '', name: `${id}.pdf`, detail: 'd', origin: 'local' });
 

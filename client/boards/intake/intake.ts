@@ -78,6 +78,11 @@ export interface Intake<F extends IntakeFile = IntakeFile> {
   getSnapshot(): IntakeSnapshot<F>;
   subscribe(listener: () => void): () => void;
   importFiles(files: readonly F[], source: ImportSource): Promise<ImportResult>;
+  /**
+   * Files that arrived by name only, their contents kept from the page (a drop from outside that the
+   * web view does not hand over): each stands as a failed object asking for the file to be chosen.
+   */
+  importUnreadable(names: readonly string[], source: ImportSource): void;
   retry(mediaId: string): Promise<ImportResult>;
   remove(mediaId: string): void;
   beginDragIntent(types: readonly string[]): void;
@@ -243,6 +248,17 @@ export function createIntake<F extends IntakeFile>(deps: IntakeDeps<F>): Intake<
     return true;
   }
 
+  /** The objects that carry `count` files: a drop's intent first, then seeds, each seed used replaced. */
+  function takeCarriers(count: number): { intent: IntakeImport<F> | null; carriers: MediaRef[] } {
+    const intent = imports.find((entry) => entry.phase === 'intent') ?? null;
+    const fromSeeds = seeds.slice(0, Math.max(0, count - (intent ? 1 : 0)));
+    const carriers = [...(intent ? [intent.media] : []), ...fromSeeds].slice(0, count);
+    if (count > 0 && carriers.length > 0) {
+      seeds = [...seeds.slice(fromSeeds.length), ...carriers.map(() => dormantSeed(conversationId, takeGeneration()))];
+    }
+    return { intent, carriers };
+  }
+
   function enqueue(ids: readonly string[]): Promise<ImportResult> {
     const run = readChain.then(async () => {
       const result: ImportResult = { imported: [], failed: [] };
@@ -264,12 +280,9 @@ export function createIntake<F extends IntakeFile>(deps: IntakeDeps<F>): Intake<
     importFiles(files, source) {
       const carried = files.slice(0, IMPORT_LIMIT);
       const overflow = files.slice(IMPORT_LIMIT);
-      const intent = imports.find((entry) => entry.phase === 'intent') ?? null;
-      const fromSeeds = seeds.slice(0, Math.max(0, carried.length - (intent ? 1 : 0)));
-      const carriers = [...(intent ? [intent.media] : []), ...fromSeeds].slice(0, carried.length);
+      const { intent, carriers } = takeCarriers(carried.length);
       if (carried.length === 0 || carriers.length === 0) return Promise.resolve({ imported: [], failed: files.map((file) => file.name) });
 
-      seeds = [...seeds.slice(fromSeeds.length), ...carriers.map(() => dormantSeed(conversationId, takeGeneration()))];
       const started = carriers.map(
         (carrier, index): IntakeImport<F> => ({
           media: carrying(carrier, carried[index] as F),
@@ -300,6 +313,25 @@ export function createIntake<F extends IntakeFile>(deps: IntakeDeps<F>): Intake<
         imported: result.imported,
         failed: [...result.failed, ...uncarried, ...overflow.map((file) => file.name)],
       }));
+    },
+
+    importUnreadable(names, source) {
+      const named = names.slice(0, IMPORT_LIMIT);
+      const { intent, carriers } = takeCarriers(named.length);
+      if (carriers.length === 0) return;
+      const failed = carriers.map(
+        (carrier, index): IntakeImport<F> => ({
+          media: carrying(carrier, { name: named[index] as string, type: '', size: 0 }),
+          file: null,
+          phase: 'failed',
+          source,
+          order: order++,
+          message: INTAKE_MESSAGES.gone,
+        }),
+      );
+      imports = [...imports.filter((entry) => entry !== intent), ...failed];
+      publish();
+      if (deps.isActive() && failed[0]) deps.focusImport(failed[0].media.id);
     },
 
     retry(mediaId) {

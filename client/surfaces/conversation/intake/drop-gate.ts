@@ -14,7 +14,7 @@ export function carriesFiles(types: readonly string[]): boolean {
   return types.includes('Files') || types.includes('text/uri-list');
 }
 
-export type DropStep = { kind: 'begin' } | { kind: 'cancel' } | { kind: 'import' } | { kind: 'none' };
+export type DropStep = { kind: 'begin' } | { kind: 'cancel' } | { kind: 'import' } | { kind: 'unreadable' } | { kind: 'none' };
 
 export interface DragCount {
   depth: number;
@@ -30,7 +30,40 @@ export function dragLeft(count: DragCount): DropStep {
   return count.depth === 0 ? { kind: 'cancel' } : { kind: 'none' };
 }
 
-export function dropped(count: DragCount, owner: SceneOwnerName, fileCount: number): DropStep {
+/**
+ * A drop that names local files but brings none of them (the web view keeps a file dragged in from
+ * outside from the page) is "unreadable": the user is told to choose them instead of seeing nothing.
+ */
+export function dropped(count: DragCount, owner: SceneOwnerName, fileCount: number, namedFiles = 0): DropStep {
   count.depth = 0;
-  return fileCount > 0 && dropMayImport(owner) ? { kind: 'import' } : { kind: 'cancel' };
+  if (!dropMayImport(owner)) return { kind: 'cancel' };
+  if (fileCount > 0) return { kind: 'import' };
+  return namedFiles > 0 ? { kind: 'unreadable' } : { kind: 'cancel' };
+}
+
+/**
+ * The names of the local files a drop points at, in order: from its "text/uri-list", or where that
+ * is empty (WebKitGTK hands a file dragged in from outside over as a link only) from the file
+ * addresses its "text/html" names. Only names are read; nothing is opened.
+ */
+export function droppedFileNames(uriList: string, html = ''): string[] {
+  const listed = uriList
+    .split(/\r?\n/)
+    .map((line) => line.trim())
+    .filter((line) => line !== '' && !line.startsWith('#'));
+  const addresses = listed.length > 0 ? listed : [...html.matchAll(/file:\/\/[^\s"'<>]+/gi)].map((match) => match[0]);
+  const names: string[] = [];
+  for (const address of addresses) {
+    if (!address.toLowerCase().startsWith('file:')) continue;
+    const path = address.replace(/[?#].*$/, '').replace(/\/+$/, '');
+    const last = path.slice(path.lastIndexOf('/') + 1);
+    let name: string;
+    try {
+      name = decodeURIComponent(last);
+    } catch {
+      name = last;
+    }
+    if (name !== '' && !names.includes(name)) names.push(name);
+  }
+  return names;
 }

@@ -4,7 +4,7 @@
 import { useEffect, useRef, type RefObject } from 'react';
 import type { Intake } from '../../../boards/intake/index.ts';
 import type { SceneOwnerName } from '../model/scene-owner.ts';
-import { dragEntered, dragLeft, dropped, type DragCount } from './drop-gate.ts';
+import { dragEntered, dragLeft, droppedFileNames, dropped, type DragCount } from './drop-gate.ts';
 
 export interface DropIntakeDeps {
   root: RefObject<HTMLElement | null>;
@@ -52,9 +52,14 @@ export function useDropIntake(deps: DropIntakeDeps): void {
     const onDrop = (event: DragEvent) => {
       event.preventDefault();
       const files = [...(event.dataTransfer?.files ?? [])];
-      if (dropped(count, latest.current.sceneOwner(), files.length).kind === 'import') {
+      const named = files.length === 0 ? droppedFileNames(event.dataTransfer?.getData('text/uri-list') ?? '', event.dataTransfer?.getData('text/html') ?? '') : [];
+      const step = dropped(count, latest.current.sceneOwner(), files.length, named.length);
+      if (step.kind === 'import') {
         mark(false);
         void intake.importFiles(files, 'drop');
+      } else if (step.kind === 'unreadable') {
+        mark(false);
+        intake.importUnreadable(named, 'drop');
       } else {
         cancel();
       }
