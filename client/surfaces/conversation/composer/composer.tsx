@@ -12,7 +12,7 @@ import {
   type MentionPickerState,
 } from '../../../privacy/participants.ts';
 import type { DraftAttachment } from '../model/draft-saver.ts';
-import { AttachIcon, CloseIcon, ReviewIcon, SearchIcon, SendIcon, StopIcon, ChevronDownIcon } from '../icons/index.ts';
+import { AttachIcon, CloseIcon, FileIcon, PhotoIcon, ReviewIcon, SearchIcon, SendIcon, StopIcon, ThreadMediaIcon, ChevronDownIcon } from '../icons/index.ts';
 import { PersonaFigure } from '../../personas/index.ts';
 import { ConversionHint, MentionPicker } from '../mention-picker/index.ts';
 import { PersonaChooser, personaButtonLabel, type ChooserPhase } from '../persona-chooser/index.ts';
@@ -267,7 +267,10 @@ export const Composer = forwardRef<ComposerHandle, ComposerProps>(function Compo
                 chooseFile(entry.kind);
               }}
             >
-              {entry.label}
+              <span className="attach-tile__icon" aria-hidden="true">
+                {entry.kind === 'image' ? <PhotoIcon /> : entry.kind === 'document' ? <FileIcon /> : <ThreadMediaIcon />}
+              </span>
+              <span className="attach-tile__label">{entry.label}</span>
             </button>
           ))}
           <span className="composer-menu__hint">{ATTACH_TILES[tile]?.hint}</span>

@@ -95,6 +95,20 @@ export const InfoIcon = () => (
     <path d="M10 9v4.5M10 6.6v.2" />
   </Icon>
 );
+export const PhotoIcon = () => (
+  <Icon>
+    <rect x="3" y="4.5" width="14" height="11" rx="2.4" />
+    <circle cx="7.6" cy="8.6" r="1.4" />
+    <path d="M3.6 14l4.1-3.6 2.8 2.4 2.2-1.9 3.7 3.2" />
+  </Icon>
+);
+export const ThreadMediaIcon = () => (
+  <Icon>
+    <rect x="3" y="6.5" width="10.5" height="9.5" rx="2.2" />
+    <path d="M6.5 4h8.3a2.2 2.2 0 012.2 2.2v7.3" />
+    <path d="M5.4 13.6l2.4-2.3 1.8 1.6 1.6-1.4 1.8 1.7" />
+  </Icon>
+);
 export const FileIcon = () => (
   <Icon>
     <path d="M5.5 3.5h6l3 3v10h-9z" />
