@@ -122,6 +122,14 @@ describe('the media browser', () => {
     await browser(page).waitFor({ state: 'detached' });
     expect(await page.getByRole('list', { name: 'Attachments' }).getByRole('listitem').count()).toBe(2);
     await page.getByRole('button', { name: 'Remove A few low-effort changes people often try:' }).waitFor();
+
+    // The composer's own trigger opens it too, and takes the focus back on Escape.
+    await page.getByRole('button', { name: 'Media already in this conversation' }).click();
+    await browser(page).waitFor();
+    await expect.poll(() => scene(page)).toBe('library engaged');
+    await page.keyboard.press('Escape');
+    await browser(page).waitFor({ state: 'detached' });
+    expect(await focusedLabel(page)).toBe('Media already in this conversation');
     expect(page.errors).toEqual([]);
   });
 

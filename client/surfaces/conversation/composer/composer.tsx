@@ -21,6 +21,8 @@ import './composer.css';
 
 export const COMPOSER_PLACEHOLDER = 'Say something…';
 export const SEARCH_PLACEHOLDER = 'Search this chat…';
+/** The composer's own way into the media browser, beside the attach menu's "From this chat". */
+export const LIBRARY_TRIGGER_LABEL = 'Media already in this conversation';
 
 export interface ComposerHandle {
   focus(): void;
@@ -82,6 +84,7 @@ export const Composer = forwardRef<ComposerHandle, ComposerProps>(function Compo
   const pickingKind = useRef<FileKind>('image');
   const modelButton = useRef<HTMLButtonElement>(null);
   const attachButton = useRef<HTMLButtonElement>(null);
+  const libraryButton = useRef<HTMLButtonElement>(null);
   const root = useRef<HTMLDivElement>(null);
   const pickerId = useId();
   const [picker, setPicker] = useState<MentionPickerState>({ kind: 'closed' });
@@ -364,6 +367,22 @@ export const Composer = forwardRef<ComposerHandle, ComposerProps>(function Compo
             </button>
           )}
           <span className="composer__spacer" />
+          {props.onLibrary && !props.searching ? (
+            <button
+              ref={libraryButton}
+              type="button"
+              className="composer__icon"
+              aria-label={LIBRARY_TRIGGER_LABEL}
+              title={LIBRARY_TRIGGER_LABEL}
+              disabled={props.locked}
+              onClick={() => {
+                props.onMenu('none');
+                props.onLibrary?.(libraryButton.current);
+              }}
+            >
+              <ThreadMediaIcon />
+            </button>
+          ) : null}
           {props.onReview && !props.searching ? (
             <button
               type="button"
