@@ -121,7 +121,7 @@ async function measure(engine: Engine, open: () => Promise<BenchPage>): Promise<
       figures.scroll.push(await page.run<ScrollFigures>(SCROLL_BODY));
       if (TASKS) {
         const timeline = await page.run<{ label: string; at: number; d: number }[]>('const out = window.__tasks.take(0); window.__tasks.chain(false); return out;');
-        for (const hold of timeline.filter((entry) => entry.label === 'held' && entry.d > 40)) {
+        for (const hold of timeline.filter((entry) => entry.label === 'held' && entry.d > Number(process.env.LONG_BENCH_TASKS_MS ?? 40))) {
           const near = timeline.filter((entry) => entry.at >= hold.at - 40 && entry.at <= hold.at + hold.d + 10);
           process.stderr.write(`scroll hold ${hold.d} ms at ${hold.at}:\n${JSON.stringify(near)}\n`);
         }
