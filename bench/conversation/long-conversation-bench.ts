@@ -29,6 +29,8 @@ const second = seededConversation('chat-bench-long-b', 'Medication history', TUR
 const payload = seedPayload([small.workspace, first.workspace, second.workspace], [...small.items, ...first.items, ...second.items], small.workspace.id);
 
 interface Painted {
+  /** The press, on the page's clock: an engine's own periodic work shows at the same page times. */
+  at: number;
   inDocument: number;
   painted: number;
   /** Cards in the first painted frame. */
