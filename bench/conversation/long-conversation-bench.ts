@@ -1,7 +1,7 @@
 // Two conversations of 500 turns each (Markdown answers of 400 to 1,600 characters) stored in the
 // page's IndexedDB, in Chromium and in the real window: opening one from the sidebar to the first
 // painted frame that shows it, scrolling it end to end, and switching between the two.
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { engineLabel, installProbe, openRealWindow, startChromiumPages, startClientServer, type BenchPage, type Engine } from './pages.ts';
 import { ACTIVE_IS_BODY, OPEN_CONVERSATION_BODY } from './page-steps.ts';
@@ -17,6 +17,10 @@ const SWITCHES = Number(process.env.LONG_BENCH_SWITCHES ?? 10);
 const ENGINES = (process.env.LONG_BENCH_ENGINES ?? 'chromium,webkit').split(',') as Engine[];
 const SCROLL_PX_PER_FRAME = 60;
 const SHOTS = join(repoRoot, 'bench/.scratch/screens');
+// A diagnostic knob: a timeline of the main thread around each switch and each scroll hold
+// (bench/conversation/task-probe.js), written to stderr.
+const TASKS = process.env.LONG_BENCH_TASKS === '1';
+const taskProbeText = TASKS ? readFileSync(join(repoRoot, 'bench/conversation/task-probe.js'), 'utf8') : '';
 
 // Every start opens on the sample conversation; the long ones are opened from the sidebar.
 const small = seededConversation('chat-bench-small', 'Follow-up questions', 10, 1);
@@ -25,6 +29,8 @@ const second = seededConversation('chat-bench-long-b', 'Medication history', TUR
 const payload = seedPayload([small.workspace, first.workspace, second.workspace], [...small.items, ...first.items, ...second.items], small.workspace.id);
 
 interface Painted {
+  /** The press, on the page's clock: an engine's own periodic work shows at the same page times. */
+  at: number;
   inDocument: number;
   painted: number;
   /** Cards in the first painted frame. */
@@ -55,6 +61,18 @@ interface EngineFigures {
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
 async function openConversation(page: BenchPage, conversation: typeof first): Promise<Painted> {
+  if (TASKS) {
+    const from = await page.run<number>('window.__tasks.chain(true); window.__tasks.take(Infinity); return performance.now();');
+    const painted = await openTimed(page, conversation);
+    await sleep(300);
+    const timeline = await page.run<unknown[]>('const out = window.__tasks.take(args.from); window.__tasks.chain(false); return out;', { from });
+    process.stderr.write(`switch to ${conversation.workspace.id}: ${JSON.stringify(painted)}\n${JSON.stringify(timeline)}\n`);
+    return painted;
+  }
+  return openTimed(page, conversation);
+}
+
+async function openTimed(page: BenchPage, conversation: typeof first): Promise<Painted> {
   const painted = await page.run<Painted>(OPEN_CONVERSATION_BODY, { id: conversation.workspace.id, ids: conversation.items.map((item) => item.id), total: TURNS });
   if (!(await page.run<boolean>(ACTIVE_IS_BODY, { id: conversation.workspace.id }))) throw new Error(`${conversation.workspace.id} did not become active`);
   return painted;
@@ -98,9 +116,18 @@ async function measure(engine: Engine, open: () => Promise<BenchPage>): Promise<
       await page.reload();
       await sleep(1000);
       await installProbe(page);
+      if (TASKS) await page.run(`${taskProbeText}\nreturn true;`);
       figures.open.push(await openConversation(page, first));
       await sleep(500);
+      if (TASKS) await page.run('window.__tasks.chain(true); window.__tasks.take(Infinity); return true;');
       figures.scroll.push(await page.run<ScrollFigures>(SCROLL_BODY));
+      if (TASKS) {
+        const timeline = await page.run<{ label: string; at: number; d: number }[]>('const out = window.__tasks.take(0); window.__tasks.chain(false); return out;');
+        for (const hold of timeline.filter((entry) => entry.label === 'held' && entry.d > Number(process.env.LONG_BENCH_TASKS_MS ?? 40))) {
+          const near = timeline.filter((entry) => entry.at >= hold.at - 40 && entry.at <= hold.at + hold.d + 10);
+          process.stderr.write(`scroll hold ${hold.d} ms at ${hold.at}:\n${JSON.stringify(near)}\n`);
+        }
+      }
       figures.openSecond.push(await openConversation(page, second));
       await sleep(500);
       for (let i = 0; i < SWITCHES; i += 1) {

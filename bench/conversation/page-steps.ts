@@ -55,7 +55,7 @@ export const OPEN_CONVERSATION_BODY = `
       changedAt = performance.now();
     }
   }
-  return { ...result, cards: first, settled: changedAt - from, settledCards: last === '' ? 0 : last.split(' ').length };`;
+  return { ...result, at: from, cards: first, settled: changedAt - from, settledCards: last === '' ? 0 : last.split(' ').length };`;
 
 /** Whether the active conversation is `args.id` (its card in the sidebar is the current one). */
 export const ACTIVE_IS_BODY = `

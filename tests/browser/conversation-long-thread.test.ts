@@ -140,6 +140,40 @@ describe('a long thread', () => {
     expect(page.errors).toEqual([]);
   });
 
+  it('coming back to a held thread draws the cards around it without moving what is in view, by even a fraction of a pixel', async () => {
+    const page = await openSeeded();
+    await openConversation(page, first.workspace.id);
+    await expect.poll(async () => (await threadState(page)).toBottom).toBeLessThan(2);
+    await thread(page).hover();
+    for (let i = 0; i < 8; i += 1) {
+      await page.mouse.wheel(0, -2000);
+      await page.waitForTimeout(30);
+    }
+    await page.waitForTimeout(400);
+    await openConversation(page, second.workspace.id);
+    await page.waitForTimeout(400);
+
+    // From the press on, every frame: where each drawn card of the conversation stands on screen.
+    const frames = await page.evaluate(async ({ id, ids }) => {
+      const own = new Set(ids);
+      const seen: { drawn: number; tops: Record<string, number> }[] = [];
+      document.querySelector<HTMLElement>(`button.conversation-card[data-conversation-id="${id}"]`)!.click();
+      for (let i = 0; i < 24; i += 1) {
+        await new Promise((resolve) => requestAnimationFrame(resolve));
+        const rows = [...document.querySelectorAll<HTMLElement>('.thread__lane > [data-thread-item]')].filter((row) => own.has(row.dataset.threadItem!));
+        seen.push({ drawn: rows.length, tops: Object.fromEntries(rows.map((row) => [row.dataset.threadItem!, row.getBoundingClientRect().top])) });
+      }
+      return seen;
+    }, { id: first.workspace.id, ids });
+    const shown = frames.filter((frame) => frame.drawn > 0);
+    // The first frame draws the cards in view; the margin either side follows.
+    expect(shown.at(-1)!.drawn).toBeGreaterThan(shown[0]!.drawn);
+    for (const frame of shown) {
+      for (const [card, top] of Object.entries(shown[0]!.tops)) expect({ card, top: frame.tops[card] }).toEqual({ card, top });
+    }
+    expect(page.errors).toEqual([]);
+  });
+
   it('a held thread comes back to the card it was held on, after the other long conversation was open', async () => {
     const page = await openSeeded();
     await openConversation(page, first.workspace.id);

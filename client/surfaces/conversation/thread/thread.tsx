@@ -75,6 +75,16 @@ function boxesOf(lane: HTMLElement): ItemBox[] {
   return boxes;
 }
 
+/**
+ * A card's height as laid out, fractions included: a spacer summed from rounded heights is off by
+ * a fraction of a pixel for each card it stands in for, and when the cards it stood in for are
+ * drawn the whole view moves by that much and is painted again.
+ */
+function layoutHeight(entry: ResizeObserverEntry): number {
+  const box = entry.borderBoxSize?.[0];
+  return box ? box.blockSize : (entry.target as HTMLElement).offsetHeight;
+}
+
 /** How far from its end a return to the latest turn jumps before it springs the rest of the way. */
 const RETURN_JUMP_VIEWS = 2;
 
@@ -235,7 +245,7 @@ export const Thread = forwardRef<ThreadHandle, ThreadProps>(function Thread(prop
     const observer = new ResizeObserver((entries) => {
       for (const entry of entries) {
         const element = entry.target as HTMLElement;
-        if (element.dataset.threadItem !== undefined) windowRef.current.measured(element, element.offsetHeight);
+        if (element.dataset.threadItem !== undefined) windowRef.current.measured(element, layoutHeight(entry));
       }
       if (follow.current.mode === 'following') {
         // New turns and a reply being written spring the thread to its end; a picture or font that
