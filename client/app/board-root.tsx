@@ -83,7 +83,7 @@ export function BoardRoot() {
           </WorkspaceSessionProvider>
         ) : null}
       </div>
-      <StorageBanner status={store.saveStatusSource(policy)} />
+      <StorageBanner status={store.saveStatusSource(policy)} deliver={session?.deliver} />
     </>
   );
 }

@@ -48,12 +48,13 @@ export function createWorkspaceSession(
   let replies: ReplyController | null = null;
   // One frame callback for the reply's text and the board's news while a reply streams.
   const frames = createFrameBatch(createAnimationFrames());
+  const deliver = (notify: () => void) => (duringUserInput() ? notify() : frames.deliver(notify));
   const board = createBoardStore(startWorkspaceState(loadedBoard, pagePreferences, Date.now()), {
     now: () => Date.now(),
     reducedMotion,
     preferences: pagePreferences,
     isConversationBusy: (conversationId) => replies?.isReplyActiveIn(conversationId) ?? false,
-    deliver: (notify) => (duringUserInput() ? notify() : frames.deliver(notify)),
+    deliver,
   });
   const autosave = store.connectAutosave(board, policy);
   const workspaces = () => board.getSnapshot().workspaces;
@@ -101,6 +102,7 @@ export function createWorkspaceSession(
     board,
     replies: controller,
     notes,
+    deliver,
     dispose() {
       stopOpening();
       stopForgetting();

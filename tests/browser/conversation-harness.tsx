@@ -102,7 +102,7 @@ export function mount(options: MountOptions = {}) {
     log: consoleReplyLog,
   });
   const autosave = store.connectAutosave(board, policy);
-  const session = { policy, board, replies, notes: createSavedNoteLists(), dispose: () => replies.dispose() };
+  const session = { policy, board, replies, notes: createSavedNoteLists(), deliver: (notify: () => void) => notify(), dispose: () => replies.dispose() };
   const inset = options.inset ?? 0;
   const width = options.width ?? window.innerWidth;
   const height = options.height ?? window.innerHeight;

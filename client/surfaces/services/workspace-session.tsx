@@ -13,6 +13,11 @@ export interface WorkspaceSession {
   readonly replies: ReplyController;
   /** The saved notes of each store, read once per store and kept for the session. */
   readonly notes: SavedNoteLists;
+  /**
+   * Hands a store's news to its views as the board's own news goes: at the next display frame while
+   * a reply streams (so a frame commits once, whatever changed), at once during user input.
+   */
+  deliver(notify: () => void): void;
   /** Cancels timers and subscriptions the session made. */
   dispose(): void;
 }

@@ -8,20 +8,22 @@ import './storage-banner.css';
 
 export interface StorageBannerProps {
   status: SaveStatusSource;
+  /** How a change of status reaches the banner (with a streaming reply's frame, not in a commit of its own). */
+  deliver?: (notify: () => void) => void;
   /** The workspace backup; until it exists the button does nothing. */
   onExportBackup?: (() => void) | null;
 }
 
-export function useSaveStatus(source: SaveStatusSource): SaveStatus {
+export function useSaveStatus(source: SaveStatusSource, deliver?: (notify: () => void) => void): SaveStatus {
   return useSyncExternalStore(
-    (onChange) => source.subscribe(() => onChange()),
+    (onChange) => source.subscribe(() => (deliver ? deliver(onChange) : onChange())),
     () => source.read(),
     () => source.read(),
   );
 }
 
-export function StorageBanner({ status: source, onExportBackup = null }: StorageBannerProps) {
-  const status = useSaveStatus(source);
+export function StorageBanner({ status: source, deliver, onExportBackup = null }: StorageBannerProps) {
+  const status = useSaveStatus(source, deliver);
   const [collapsed, setCollapsed] = useState(false);
   const [shownFor, setShownFor] = useState(status);
   // Reset while rendering, not after: a new status is never painted collapsed, not even once.

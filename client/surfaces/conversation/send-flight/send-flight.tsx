@@ -2,7 +2,7 @@
 // which notes where the text stood, lets the reply controller take the message (its reply is
 // requested at once) and then holds the new turn for the flight; the layer draws the trip with a
 // still copy of the card, while the real card waits, taking no room, until it lands.
-import { useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type RefObject } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type RefObject } from 'react';
 import type { ConversationObject } from '../../../conversation/turns/projection.ts';
 import type { VerevuruzItem } from '../../../model/workspace.ts';
 import { pageTimers, prefersReducedMotion } from '../platform/motion.browser.ts';
@@ -21,6 +21,8 @@ export interface SendFlightOptions {
   field(): HTMLElement | null;
   /** Queued sends of that conversation may go now. */
   onSettled(conversationId: string): void;
+  /** How the flight's news reaches the view (with a streaming reply's frame, not in a commit of its own). */
+  deliver?(notify: () => void): void;
 }
 
 export interface SendFlight {
@@ -43,7 +45,11 @@ export function useSendFlight(options: SendFlightOptions): SendFlight {
     [],
   );
   useEffect(() => () => model.dispose(), [model]);
-  const flight = useSyncExternalStore(model.subscribe, model.getSnapshot);
+  const subscribe = useCallback(
+    (listener: () => void) => model.subscribe(() => (latest.current.deliver ? latest.current.deliver(listener) : listener())),
+    [model],
+  );
+  const flight = useSyncExternalStore(subscribe, model.getSnapshot);
   const source = useRef<Point | null>(null);
   const layer = useRef<HTMLDivElement>(null);
   const { conversationId } = options;

@@ -168,6 +168,7 @@ export function ConversationSurface({ conversationId, frame, compactControls }: 
     items: () => board.getSnapshot().items,
     field: () => composer.current?.element() ?? null,
     onSettled: (id) => replies.placementSettled(id),
+    deliver: session.deliver,
   });
   const placingTurnId = sendFlight.flight?.conversationId === conversationId ? sendFlight.flight.turnId : null;
   const switchRunning = usePagedSwitchRunning();
