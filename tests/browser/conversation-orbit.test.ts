@@ -157,9 +157,18 @@ describe('in the main window', () => {
     expect(await orbit(page).count()).toBe(1);
     expect(await focusedLabel(page)).toBe('Search (Ctrl+F)');
     // Escape closes it wherever the focus is, before the window sees it.
-    await page.locator('.thread').evaluate((element) => (element as HTMLElement).focus());
+    await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+    expect(await orbit(page).count()).toBe(1);
     await page.keyboard.press('Escape');
     await expect.poll(() => orbit(page).count()).toBe(0);
+    // Tab out of it closes it, and the focus stays where Tab put it.
+    await pill(page).click();
+    await orbit(page).waitFor();
+    await expect.poll(() => focusedLabel(page)).toBe('Search (Ctrl+F)');
+    await page.keyboard.press('Shift+Tab');
+    await expect.poll(() => orbit(page).count()).toBe(0);
+    expect(await focusedLabel(page)).not.toBe('Tools');
+    expect(await page.evaluate(() => document.activeElement === document.body)).toBe(false);
     await pill(page).click();
     await orbit(page).waitFor();
     await pill(page).click();

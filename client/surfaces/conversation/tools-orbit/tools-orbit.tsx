@@ -208,7 +208,25 @@ export function ToolsOrbit({ id, actions, header, pill, onChoose, onClose, onHov
       className="tools-orbit-layer"
       style={frame && measured ? { left: -measured.header.left, top: -measured.header.top, width: frame.width, height: frame.height } : { visibility: 'hidden' }}
     >
-      <div ref={root} id={id} className="tools-orbit" role="menu" aria-label="Tools" aria-orientation="vertical" onKeyDown={onKeyDown}>
+      <div
+        ref={root}
+        id={id}
+        className="tools-orbit"
+        role="menu"
+        aria-label="Tools"
+        aria-orientation="vertical"
+        onKeyDown={onKeyDown}
+        onBlur={(event) => {
+          // Tab out of the orbit closes it, as a menu does. It closes once the focus has arrived,
+          // so the closing sees it elsewhere and leaves it where Tab put it.
+          const next = event.relatedTarget;
+          if (!(next instanceof Node) || root.current?.contains(next) || pill.current?.contains(next)) return;
+          pageTimers.setTimeout(() => {
+            const active = document.activeElement;
+            if (active && active !== document.body && !root.current?.contains(active)) latest.current.onClose();
+          }, 0);
+        }}
+      >
         {geometry ? (
           <div
             className="tools-orbit__disc"
